@@ -683,10 +683,21 @@ private:
         m_namedCredentialUntil = -1;
         if (end == i || credentialKind(QStringView(m_s + i, end - i)) != NameKind::credential)
             return;
-        qsizetype lineEnd = end;
-        while (lineEnd < m_n && !isLineEnd(m_s[lineEnd]))
-            ++lineEnd;
-        m_namedCredentialUntil = lineEnd;
+        m_namedCredentialUntil = lineEndFrom(end);
+    }
+
+    // The end of the line that holds i. A line is walked once however many
+    // names on it ask (a form of a thousand fields named "password").
+    qsizetype lineEndFrom(qsizetype i)
+    {
+        if (i >= m_lineWalkedFrom && i <= m_lineEnd)
+            return m_lineEnd;
+        qsizetype end = i;
+        while (end < m_n && !isLineEnd(m_s[end]))
+            ++end;
+        m_lineWalkedFrom = i;
+        m_lineEnd = end;
+        return end;
     }
 
     // The lines under a name that opens its line and are indented below it
@@ -840,40 +851,57 @@ private:
     }
 
     // A value made of nothing but words saying what went wrong or how things
-    // stand ("expired", "none.", "not set"), after a count of them where it
-    // begins with one ("3 saved"); a count alone only after a name of several
-    // credentials ("passwords: 3"), as a lone number is what a PIN is. One
-    // that only begins with such a word ("none_of_it") is a value.
+    // stand ("expired", "wrong", "none.", "not set"), after a count of them
+    // where it begins with one ("3 saved"). After a name of several
+    // credentials, counts may stand anywhere among them, joined by "of",
+    // "and", commas ("2 refreshed, 0 failed", "0 of 3 kept"), and a count may
+    // stand alone ("passwords: 3"); after a name of one, a lone number is
+    // what a PIN is. One that only begins with such a word ("none_of_it") is
+    // a value.
     bool isStatusOrCount(qsizetype from, qsizetype to, bool several) const
     {
-        static constexpr std::array<std::u16string_view, 27> kWords{
-            u"denied",  u"rejected", u"forbidden", u"invalid", u"unauthorized", u"unauthorised", u"required", u"expired",
-            u"missing", u"refused",  u"timed",     u"timeout", u"closed",       u"not",          u"none",     u"null",
-            u"out",     u"saved",    u"stored",    u"set",     u"unset",        u"empty",        u"cleared",  u"changed",
-            u"kept",    u"removed",  u"found"};
+        static constexpr std::array<std::u16string_view, 40> kWords{
+            u"denied",  u"rejected", u"forbidden", u"invalid",   u"unauthorized", u"unauthorised", u"required",
+            u"expired", u"missing",  u"refused",   u"timed",     u"timeout",      u"closed",       u"not",
+            u"none",    u"null",     u"out",       u"saved",     u"stored",       u"set",          u"unset",
+            u"empty",   u"cleared",  u"changed",   u"kept",      u"removed",      u"found",        u"wrong",
+            u"incorrect", u"failed", u"refreshed", u"renewed",   u"revoked",      u"rotated",      u"loaded",
+            u"added",   u"deleted",  u"skipped",   u"ok",        u"valid"};
+        static constexpr std::array<std::u16string_view, 3> kJoins{u"of", u"and", u"or"};
+        const auto isOneOf = [](QStringView word, const auto &known) {
+            return std::any_of(known.begin(), known.end(), [word](std::u16string_view k) {
+                return word.compare(QStringView(k.data(), qsizetype(k.size())), Qt::CaseInsensitive) == 0;
+            });
+        };
         while (to > from && m_s[to - 1].isSpace())
             --to;
         if (to > from && (m_s[to - 1] == u'.' || m_s[to - 1] == u'!'))
             --to;
-        bool count = false;
+        int counts = 0;
+        int states = 0;
         int words = 0;
         for (qsizetype i = from; i < to;) {
             qsizetype end = i;
             while (end < to && !isSpace(m_s[end]))
                 ++end;
-            const QStringView word(m_s + i, end - i);
-            if (words == 0 && std::all_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); })) {
-                count = true;
-            } else if (std::none_of(kWords.begin(), kWords.end(), [word](std::u16string_view known) {
-                           return word.compare(QStringView(known.data(), qsizetype(known.size())), Qt::CaseInsensitive) == 0;
-                       })) {
+            qsizetype wordEnd = end;
+            if (wordEnd > i && (m_s[wordEnd - 1] == u',' || m_s[wordEnd - 1] == u';'))
+                --wordEnd;
+            const QStringView word(m_s + i, wordEnd - i);
+            if (!word.isEmpty() && std::all_of(word.begin(), word.end(), [](QChar c) { return c.isDigit(); })) {
+                if (!several && words > 0)
+                    return false;
+                ++counts;
+            } else if (isOneOf(word, kWords)) {
+                ++states;
+            } else if (!several || words == 0 || !isOneOf(word, kJoins)) {
                 return false;
             }
             ++words;
             for (i = end; i < to && isSpace(m_s[i]);)
                 ++i;
         }
-        return words > (count && !several ? 1 : 0);
+        return states > 0 || (several && counts == 1 && words == 1);
     }
 
     static constexpr qsizetype kNowhere = std::numeric_limits<qsizetype>::max();
@@ -893,6 +921,9 @@ private:
     qsizetype m_contentTo = kNowhere;
     // A "value" before this names a credential (`name=password value=…`).
     qsizetype m_namedCredentialUntil = -1;
+    // No line ends between these two; m_lineEnd is a line end or the text's end.
+    qsizetype m_lineWalkedFrom = -1;
+    qsizetype m_lineEnd = -1;
 };
 
 } // namespace

@@ -80,6 +80,27 @@ QWidget *centred(QWidget *column, int maxWidth, QWidget *parent)
     return holder;
 }
 
+// The notice's words with the folder that holds `file` written so that it
+// wraps only after a folder sign, never inside a folder's name (its blanks
+// do not break).
+QString withBreakableFolder(const QString &text, const QString &file)
+{
+    if (file.isEmpty())
+        return text;
+    const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
+    const qsizetype at = text.lastIndexOf(folder);
+    if (folder.isEmpty() || at < 0)
+        return text;
+    QString shown;
+    shown.reserve(folder.size() + 16);
+    for (const QChar c : folder) {
+        shown += c == u' ' ? QChar(0x00A0) : c;
+        if (c == u'/' || c == QDir::separator())
+            shown += QChar(0x200B);
+    }
+    return text.left(at) + shown + text.mid(at + folder.size());
+}
+
 QScrollArea *transparentScroll(QWidget *parent)
 {
     auto *scroll = new QScrollArea(parent);
@@ -233,8 +254,33 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
 {
     setObjectName(QStringLiteral("homePage"));
     setBackVisible(false);
-    const ColorScheme c = colorScheme();
+    buildAppBar();
 
+    auto *body = new HomeBody(m_context.paths(), this);
+    auto *column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildBanner(body));
+    column->addWidget(buildViews(body), 1);
+    setBody(body);
+
+    m_obscureHomeForSingleDeviceEntry = m_context.home().singleDeviceModeAtLaunch;
+    connect(&m_context.devices().deviceListVersion, &NotifyingInt::changed, this, &MyHomePage::onDeviceListChanged);
+    connect(&m_context.devices().storageFallbackMode, &NotifyingBool::changed, this, &MyHomePage::rebuild);
+    connect(&m_context.devices().damagedListNoticeShown, &NotifyingBool::changed, this, &MyHomePage::rebuild);
+    connect(&m_context.devices().damagedSettingsNoticeShown, &NotifyingBool::changed, this, &MyHomePage::rebuild);
+    connect(m_controller, &HomePageController::updated, this, [this](const QStringList &channels) {
+        if (channels.contains(kMainChannel))
+            rebuild();
+    });
+    rebuild();
+    detachShown(this, completeInitialHomeLoad(), QStringLiteral("Loading the devices"));
+}
+
+// The logo, the catalogue and add buttons and the menu of the app bar.
+void MyHomePage::buildAppBar()
+{
+    const ColorScheme c = colorScheme();
     // The logo at the left of the app bar opens the about dialog.
     auto *logo = new QToolButton(this);
     logo->setObjectName(QStringLiteral("homeLogo"));
@@ -280,10 +326,10 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     setButtonKind(menuButton, ButtonKind::bare);
     addAction(menuButton);
 
-    auto *body = new HomeBody(m_context.paths(), this);
-    auto *column = new QVBoxLayout(body);
-    column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(0);
+}
+
+QWidget *MyHomePage::buildBanner(QWidget *body)
+{
     // Why the saved list is not what it was: the store runs in memory, or a
     // damaged list was set aside (that one until the user dismisses it).
     // The box wears the banner's colour, so the button sits on it too.
@@ -361,11 +407,16 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     failedRow->addWidget(copyPath, 0, Qt::AlignVCenter);
     m_openFailed->hide();
     bannerColumn->addWidget(m_openFailed);
-    column->addWidget(m_bannerBox);
+    return m_bannerBox;
+}
 
+// The views the page switches between: the single-device placeholder, the
+// spinner, the empty home and the list.
+QWidget *MyHomePage::buildViews(QWidget *body)
+{
+    const ColorScheme c = colorScheme();
     auto *views = new QWidget(body);
     m_views = new QStackedLayout(views);
-    column->addWidget(views, 1);
 
     m_placeholder = new QWidget(views);
     m_placeholder->setObjectName(QStringLiteral("singleDevicePlaceholder"));
@@ -398,19 +449,7 @@ MyHomePage::MyHomePage(AppContext &context, const QVariantMap &, QWidget *parent
     m_views->addWidget(m_spinner);
     m_views->addWidget(m_emptyHolder);
     m_views->addWidget(m_listHolder);
-    setBody(body);
-
-    m_obscureHomeForSingleDeviceEntry = m_context.home().singleDeviceModeAtLaunch;
-    connect(&m_context.devices().deviceListVersion, &NotifyingInt::changed, this, &MyHomePage::onDeviceListChanged);
-    connect(&m_context.devices().storageFallbackMode, &NotifyingBool::changed, this, &MyHomePage::rebuild);
-    connect(&m_context.devices().damagedListNoticeShown, &NotifyingBool::changed, this, &MyHomePage::rebuild);
-    connect(&m_context.devices().damagedSettingsNoticeShown, &NotifyingBool::changed, this, &MyHomePage::rebuild);
-    connect(m_controller, &HomePageController::updated, this, [this](const QStringList &channels) {
-        if (channels.contains(kMainChannel))
-            rebuild();
-    });
-    rebuild();
-    detachShown(this, completeInitialHomeLoad(), QStringLiteral("Loading the devices"));
+    return views;
 }
 
 MyHomePage::~MyHomePage()
@@ -465,7 +504,8 @@ void MyHomePage::rebuildViews()
     if (inMemory)
         m_banner->setText(devices.storageFallbackReason.isEmpty() ? kStorageFallbackBanner : devices.storageFallbackReason);
     else if (damaged)
-        m_banner->setText(listDamaged ? devices.damagedListNotice : devices.damagedSettingsNotice);
+        m_banner->setText(withBreakableFolder(listDamaged ? devices.damagedListNotice : devices.damagedSettingsNotice,
+                                              m_shownDamagedFile));
     m_banner->setVisible(inMemory || damaged);
     m_bannerBox->setVisible(inMemory || damaged);
     m_showDamagedFile->setVisible(damaged && !m_shownDamagedFile.isEmpty());

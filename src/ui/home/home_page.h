@@ -114,6 +114,10 @@ private:
     QCoro::Task<> networkTest();
     QCoro::Task<> openRouteThenReload(QString route, bool refreshGuard);
     void showDamagedListFile();
+    void buildAppBar();
+    // Why the saved list is not what it was, over the views.
+    QWidget *buildBanner(QWidget *body);
+    QWidget *buildViews(QWidget *body);
 
     HomePageController *m_controller;
     bool m_autoLaunchAttempted = false;

@@ -17,6 +17,7 @@
 #include "ui/widgets/standard_dialog_buttons.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/number_field.h"
 
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -301,7 +302,7 @@ QWidget *LocalSyncPage::buildSenderColumn()
     m_recipientField = new QLineEdit;
     m_recipientField->setObjectName(QStringLiteral("recipientIpField"));
     addressRow->addWidget(labelledField(QStringLiteral("Recipient IP"), m_recipientField, column), 1);
-    m_portField = new QLineEdit(QString::number(sync::kReceivePort));
+    m_portField = new QLineEdit(shownWholeNumber(sync::kReceivePort));
     m_portField->setObjectName(QStringLiteral("portField"));
     m_portField->setFixedWidth(112);
     m_portField->setAlignment(Qt::AlignCenter);
@@ -456,11 +457,9 @@ void LocalSyncPage::showFailure(const QString &text)
 
 std::optional<int> LocalSyncPage::port() const
 {
-    bool ok = false;
-    const int value = m_portField->text().trimmed().toInt(&ok, 10);
-    if (!ok || value < 1 || value > 65535)
-        return std::nullopt;
-    return value;
+    // The field is marked with what to write while it holds no port.
+    const std::optional<qint64> value = readWholeNumberField(m_portField, 1, 65535);
+    return value ? std::optional<int>(int(*value)) : std::nullopt;
 }
 
 bool LocalSyncPage::ipKnown() const
@@ -587,7 +586,7 @@ QCoro::Task<> LocalSyncPage::pickSelectedDevices()
 void LocalSyncPage::useRecipient(const SyncRecipient &recipient)
 {
     m_recipientField->setText(recipient.host);
-    m_portField->setText(QString::number(recipient.port));
+    m_portField->setText(shownWholeNumber(recipient.port));
 }
 
 QCoro::Task<> LocalSyncPage::sendConfig()

@@ -19,6 +19,7 @@
 #include "ui/widgets/matrix/flow_layout.h"
 #include "ui/base/popup_menu.h"
 #include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/number_field.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -176,7 +177,12 @@ McpSettingsSection::McpSettingsSection(AppContext &context, QWidget *parent) : Q
             popupInWindow(m_copyMenu, m_copy);
     });
     // The menu follows the typed port and login.
-    connect(m_portField, &QLineEdit::textChanged, this, [this] { rebuildCopyMenu(); });
+    connect(m_portField, &QLineEdit::textChanged, this, [this] {
+        // While the text is no port the addresses show the stored one, and
+        // the field says what to write.
+        readWholeNumberField(m_portField, 1, 65535);
+        rebuildCopyMenu();
+    });
     connect(m_eye, &QToolButton::toggled, this, [this](bool shown) {
         m_passwordField->setEchoMode(shown ? QLineEdit::Normal : QLineEdit::Password);
         m_eye->setIcon(materialIcon(shown ? QStringLiteral("visibility_off") : QStringLiteral("visibility")));
@@ -249,9 +255,8 @@ QStringList McpSettingsSection::copyHostChoices() const
 
 int McpSettingsSection::effectivePort() const
 {
-    bool ok = false;
-    const int typed = m_portField->text().trimmed().toInt(&ok);
-    return ok && typed >= 1 && typed <= 65535 ? typed : m_port;
+    const std::optional<qint64> typed = typedWholeNumber(m_portField->text());
+    return typed && *typed >= 1 && *typed <= 65535 ? int(*typed) : m_port;
 }
 
 QString McpSettingsSection::endpointUrlForHost(const QString &host) const
@@ -441,7 +446,7 @@ QCoro::Task<> McpSettingsSection::load()
     m_bindAll = settings.bindHosts.isEmpty();
     m_bindHosts = settings.bindHosts;
     m_candidates = addresses;
-    m_portField->setText(QString::number(m_port));
+    m_portField->setText(shownWholeNumber(m_port));
     m_userField->setText(m_user);
     m_passwordField->setText(m_password);
     m_loading = false;
@@ -463,10 +468,10 @@ McpSettingsSection::Snapshot McpSettingsSection::snapshot() const
 
 std::optional<QString> McpSettingsSection::validateForm(int &port, QString &user, QString &password) const
 {
-    bool ok = false;
-    port = m_portField->text().trimmed().toInt(&ok);
-    if (!ok || port < 1 || port > 65535)
+    const std::optional<qint64> typed = readWholeNumberField(m_portField, 1, 65535);
+    if (!typed)
         return QStringLiteral("Port must be an integer from 1 to 65535.");
+    port = int(*typed);
     user = m_userField->text().trimmed();
     password = m_passwordField->text();
     if (user.isEmpty() || password.isEmpty())
@@ -516,7 +521,7 @@ QCoro::Task<> McpSettingsSection::restore(const Snapshot &snap)
     m_password = snap.password;
     m_bindAll = snap.bindAll;
     m_bindHosts = snap.hosts;
-    m_portField->setText(QString::number(snap.port));
+    m_portField->setText(shownWholeNumber(snap.port));
     m_userField->setText(snap.user);
     m_passwordField->setText(snap.password);
     rebuildChips();

@@ -187,6 +187,18 @@ private Q_SLOTS:
         QTest::newRow("plain: a count after a plural name") << "Saved passwords: 3" << "Saved passwords: 3";
         QTest::newRow("plain: a state") << "switch_password: not set" << "switch_password: not set";
         QTest::newRow("a lone number after a PIN") << "pin=1234 ok" << "pin=*** ok";
+        // Counts and states after a name of several, or a state after a
+        // name of one, stay; a secret among such words still goes.
+        QTest::newRow("plain: counts and states after a plural name") << "tokens: 2 refreshed, 0 failed"
+                                                                       << "tokens: 2 refreshed, 0 failed";
+        QTest::newRow("plain: a count of a count") << "passwords: 0 of 3 kept" << "passwords: 0 of 3 kept";
+        QTest::newRow("plain: a state after a singular name") << "password: wrong" << "password: wrong";
+        QTest::newRow("plain: counts in a JSON string") << R"({"msg":"tokens: 2 refreshed, 0 failed"})"
+                                                        << R"({"msg":"tokens: 2 refreshed, 0 failed"})";
+        QTest::newRow("a secret among states") << "password: wrong horse" << "password: ***";
+        QTest::newRow("a secret among counts") << "tokens: 2 a1b2, 0 failed" << "tokens: ***";
+        QTest::newRow("two numbers after a plural name") << "tokens: 1234 5678" << "tokens: ***";
+        QTest::newRow("counts joined after a singular name") << "pin: 0 of 3" << "pin: ***";
         QTest::newRow("plain: a text input") << R"(<input type="text" name="user" value="admin">)"
                                              << R"(<input type="text" name="user" value="admin">)";
     }

@@ -11,9 +11,25 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace kelzo::test {
+
+// Numbers written in the C form ("1.7778", "320×180 (1.778:1)") with the
+// decimal sign the user's locale writes, as fields and notes show them.
+inline QString inLocaleWriting(QString text)
+{
+    static const QRegularExpression point(QStringLiteral("(\\d)\\.(\\d)"));
+    return text.replace(point, QStringLiteral("\\1") + QLocale().decimalPoint() + QStringLiteral("\\2"));
+}
+inline QStringList inLocaleWriting(QStringList texts)
+{
+    for (QString &text : texts)
+        text = inLocaleWriting(text);
+    return texts;
+}
 
 // Clicks the dialog's button of that object name.
 inline void click(QDialog *dialog, const QString &button)

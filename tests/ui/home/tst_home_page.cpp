@@ -21,12 +21,14 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTextLayout>
 #include <QToolButton>
 #include <QUrl>
 
@@ -57,6 +59,13 @@ public:
     }
     static DeviceObjectPtr make(const FamilyServices &context) { return std::make_shared<FlakyMatrix>(context); }
 };
+
+// The banner's words as a reader takes them: a path's break points and the
+// blanks that do not break read as the path.
+QString readable(const QLabel *label)
+{
+    return label->text().remove(QChar(0x200B)).replace(QChar(0x00A0), u' ');
+}
 
 // A KV-719 record that logs in to the fake matrix on loopback.
 DeviceItem matrixRecord(qint64 id, const QString &tag, qint64 order, quint16 port, const QString &password = "secret")
@@ -661,7 +670,7 @@ private Q_SLOTS:
         auto *notOpened = page->findChild<QWidget *>(QStringLiteral("damagedFileNotOpened"));
         QVERIFY(show && notOpened);
         QTRY_VERIFY(banner->isVisible());
-        QCOMPARE(banner->text(), notice);
+        QCOMPARE(readable(banner), notice);
         QVERIFY(dismiss->isVisible());
         QVERIFY(show->isVisible());
         home.window()->resize(800, 600);
@@ -697,8 +706,8 @@ private Q_SLOTS:
         QVERIFY(!home.devices().damagedListNoticeShown.value());
         QVERIFY(!notOpened->isVisible());
         QCOMPARE(test::waitTask(home.settings().get(QStringLiteral("device_list_damage_notice"))), std::nullopt);
-        QTRY_COMPARE(banner->text(), home.devices().damagedSettingsNotice);
-        QVERIFY2(banner->text().startsWith(QStringLiteral("Your app settings were damaged: 12 of 14 could be read and "
+        QTRY_COMPARE(readable(banner), home.devices().damagedSettingsNotice);
+        QVERIFY2(readable(banner).startsWith(QStringLiteral("Your app settings were damaged: 12 of 14 could be read and "
                                                           "were kept; these are back at their defaults: mcp_port, "
                                                           "mcp_enabled.")),
                  qPrintable(banner->text()));
@@ -710,6 +719,87 @@ private Q_SLOTS:
         QVERIFY(banner->isVisible());
         QVERIFY(!dismiss->isVisible());
         QVERIFY(!show->isVisible());
+    }
+
+    // A damaged file kept in a folder of long names: with the text at one
+    // and a half times its size, the banner's path wraps only right after a
+    // folder sign, never inside a folder's name (at 800 wide it wraps; at
+    // 1920 the words fit whole).
+    void damagedListPathBreaksAtAFolderSign_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("wraps");
+        QTest::newRow("800x600") << QSize(800, 600) << true;
+        QTest::newRow("1920x1080") << QSize(1920, 1080) << false;
+    }
+    void damagedListPathBreaksAtAFolderSign()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, wraps);
+        test::HomeFixture home;
+        home.store({homeRecord(1, "A", "612", 612, 0)});
+        const QString folder = QDir(home.context().paths().documents())
+                                   .filePath(QStringLiteral("Kelzo Control damaged lists kept aside/devices of the hall "
+                                                            "rack/2026-12-29 morning copy"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString kept = QDir(folder).filePath(QStringLiteral("devices.sqlite.corrupt-2026-12-29T10-00-00.000"));
+        QFile file(kept);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        test::waitTask(home.settings().set(QStringLiteral("device_list_damage_notice"),
+                                           toJsonText(Json{{"read", 1482}, {"held", 3000}, {"kept", kept}})));
+        home.context().kv().closeAll();
+        test::waitTask(home.devices().initDatabase());
+        MyHomePage *page = home.showHome();
+        QVERIFY(page);
+        home.window()->resize(size);
+        auto *banner = page->findChild<QLabel *>(QStringLiteral("storageBanner"));
+        QTRY_VERIFY(banner->isVisible());
+        // The banner's small text (12 px) at one and a half times its size.
+        banner->setStyleSheet(QStringLiteral("font-size: 18px;"));
+        banner->ensurePolished();
+        QCOMPARE(banner->font().pixelSize(), 18);
+        QTRY_VERIFY(banner->visibleRegion().boundingRect().width() > 0);
+        QTRY_COMPARE(home.window()->size(), size);
+        test::saveScreenshot(home.window(), QStringLiteral("home_damaged_list_banner_long_path_%1").arg(size.width()));
+        KELZO_VERIFY_TEXT_FITS(home.window());
+
+        const QString shown = banner->text();
+        const QString path = QDir::toNativeSeparators(folder);
+        const qsizetype from = readable(banner).indexOf(path);
+        QVERIFY(from >= 0);
+        // Where the path stands in the shown words (break points and all).
+        qsizetype start = 0;
+        for (qsizetype plain = 0; plain < from; ++start)
+            if (shown.at(start) != QChar(0x200B))
+                ++plain;
+        qsizetype end = start;
+        for (qsizetype plain = 0; plain < path.size(); ++end)
+            if (shown.at(end) != QChar(0x200B))
+                ++plain;
+        QTextLayout layout(shown, banner->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QList<qsizetype> breaks;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(banner->contentsRect().width());
+            if (line.textStart() > 0)
+                breaks << line.textStart();
+        }
+        layout.endLayout();
+        int insidePath = 0;
+        for (const qsizetype at : std::as_const(breaks)) {
+            if (at <= start || at >= end)
+                continue;
+            ++insidePath;
+            const QChar before = shown.at(at - 1) == QChar(0x200B) ? shown.at(at - 2) : shown.at(at - 1);
+            QVERIFY2(before == u'/' || before == u'\\',
+                     qPrintable(QStringLiteral("breaks after \"%1\"").arg(shown.mid(start, at - start))));
+        }
+        if (wraps)
+            QVERIFY2(insidePath > 0, "the path fits one line: the test shows nothing");
     }
 
     // A long list asks whether a device is online only for the rows the user

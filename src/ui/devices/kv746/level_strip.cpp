@@ -3,6 +3,7 @@
 #include "core/devices/kv746/device.h"
 #include "ui/widgets/detach_shown.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/number_field.h"
 
 #include <QDebug>
 #include <QEvent>
@@ -11,6 +12,7 @@
 #include <QLineEdit>
 #include <QSlider>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace kelzo::kv746 {
 
@@ -18,11 +20,12 @@ namespace {
 
 std::optional<int> wholeNumberOf(const QString &text)
 {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || text.startsWith(QLatin1Char('+')) || text.trimmed() != text)
+    if (text.startsWith(QLatin1Char('+')) || text.trimmed() != text)
         return std::nullopt;
-    return value;
+    const std::optional<qint64> value = typedWholeNumber(text);
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*value);
 }
 
 } // namespace
@@ -123,7 +126,7 @@ void LevelStrip::showStored()
     m_slider->setValue(std::clamp(level, kLevelMin, kLevelMax));
     m_settingSlider = false;
     m_settingText = true;
-    m_field->setText(QString::number(level));
+    m_field->setText(shownWholeNumber(level));
     m_settingText = false;
     m_edited = false;
 }
@@ -137,7 +140,7 @@ void LevelStrip::follow()
     // A box being edited keeps what the user types.
     if (!m_edited && m_field->text() != QString::number(storedLevel()) && !m_slider->isSliderDown()) {
         m_settingText = true;
-        m_field->setText(QString::number(storedLevel()));
+        m_field->setText(shownWholeNumber(storedLevel()));
         m_settingText = false;
         m_previous = storedLevel();
     }
@@ -148,12 +151,12 @@ void LevelStrip::follow()
 void LevelStrip::validateInput()
 {
     const QString text = m_field->text();
-    if (text.isEmpty() || text == QLatin1String("-"))
+    if (text.isEmpty() || text == QLatin1String("-") || text == QStringLiteral("\u2212"))
         return;
     const std::optional<int> value = wholeNumberOf(text);
     if (!value || *value < kLevelMin || *value > kLevelMax) {
         m_settingText = true;
-        m_field->setText(QString::number(m_previous));
+        m_field->setText(shownWholeNumber(m_previous));
         m_settingText = false;
         // The box shows a level that was taken already: nothing to commit.
         m_edited = false;
@@ -169,12 +172,12 @@ void LevelStrip::commitTyped()
         return;
     m_settingText = true;
     if (*value < kLevelMin || *value > kLevelMax) {
-        m_field->setText(QString::number(storedLevel()));
+        m_field->setText(shownWholeNumber(storedLevel()));
         m_settingText = false;
         m_edited = false;
         return;
     }
-    m_field->setText(QString::number(*value));
+    m_field->setText(shownWholeNumber(*value));
     m_settingText = false;
     m_edited = false;
     setStoredLevel(*value);
@@ -190,7 +193,7 @@ void LevelStrip::moved(int level)
 {
     setStoredLevel(level);
     m_settingText = true;
-    m_field->setText(QString::number(level));
+    m_field->setText(shownWholeNumber(level));
     m_settingText = false;
     m_edited = false;
     m_pending = level;

@@ -3,6 +3,7 @@
 #include "core/devices/kv746/device.h"
 #include "ui/base/theme.h"
 #include "ui/devices/kv746/level_strip.h"
+#include "ui/widgets/number_field.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -13,6 +14,7 @@
 #include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <limits>
 
 namespace kelzo::kv746 {
 
@@ -20,11 +22,12 @@ namespace {
 
 std::optional<int> typedLevel(const QString &text)
 {
-    bool ok = false;
-    const int value = text.toInt(&ok);
-    if (!ok || text.startsWith(QLatin1Char('+')) || text.trimmed() != text)
+    if (text.startsWith(QLatin1Char('+')) || text.trimmed() != text)
         return std::nullopt;
-    return value;
+    const std::optional<qint64> value = typedWholeNumber(text);
+    if (!value || *value < std::numeric_limits<int>::min() || *value > std::numeric_limits<int>::max())
+        return std::nullopt;
+    return int(*value);
 }
 
 // Selects a box's text when it takes the focus and shows the stored level
@@ -142,7 +145,7 @@ void OutputVolumeModal::showLevel(int input, bool text)
     m_setting = true;
     m_sliders[input]->setValue(std::clamp(storedLevel(input), kLevelMin, kLevelMax));
     if (text)
-        m_fields[input]->setText(QString::number(storedLevel(input)));
+        m_fields[input]->setText(shownWholeNumber(storedLevel(input)));
     m_setting = false;
 }
 
@@ -150,7 +153,7 @@ void OutputVolumeModal::typed(int input)
 {
     QLineEdit *box = m_fields[input];
     const QString text = box->text();
-    if (text.isEmpty() || text == QLatin1String("-"))
+    if (text.isEmpty() || text == QLatin1String("-") || text == QStringLiteral("\u2212"))
         return;
     const std::optional<int> value = typedLevel(text);
     if (m_wide) {
@@ -168,7 +171,7 @@ void OutputVolumeModal::typed(int input)
     setStoredLevel(input, level);
     m_setting = true;
     if (level != *value)
-        box->setText(QString::number(level));
+        box->setText(shownWholeNumber(level));
     m_sliders[input]->setValue(level);
     m_setting = false;
 }

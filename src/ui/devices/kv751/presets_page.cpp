@@ -85,11 +85,21 @@ FracField::FracField(const QString &label, double value, std::function<void(doub
     setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     setText(fmt(value));
     connect(this, &QLineEdit::textEdited, this, [this](const QString &text) {
-        const std::optional<double> typed = typedNumber(text);
-        markRefused(this, typed || text.isEmpty() ? QString() : numberAdvice(NumberRule::nonNegative));
+        std::optional<TypedNumber> typed = readTypedNumber(text);
+        // A fraction is kept from 0 to 1: another meaning that keeps the
+        // same fraction ("1,000", this field's own writing of 1, and 1000)
+        // asks nothing.
+        if (typed && typed->otherMeaning
+            && std::clamp(*typed->otherMeaning, 0.0, 1.0) == std::clamp(typed->value, 0.0, 1.0))
+            typed->otherMeaning.reset();
+        // What does not take says how to write it; what took with another
+        // meaning ("0.500" beside "0,500" reads one way; "1,250" is 1.25 or
+        // 1250) says which it took.
+        markRefused(this, !typed ? (text.isEmpty() ? QString() : numberAdvice(NumberRule::nonNegative))
+                                 : numberDoubt(*typed));
         if (!typed)
             return;
-        const double parsed = *typed;
+        const double parsed = typed->value;
         const double clamped = std::clamp(parsed, 0.0, 1.0);
         m_value = clamped;
         // An out-of-range number shows what was kept; in-range text stays as typed.
@@ -109,7 +119,7 @@ void FracField::setValue(double value)
 
 QString FracField::fmt(double value)
 {
-    return QString::number(value, 'f', 3);
+    return shownNumber(value, 3);
 }
 
 // --- editor ---

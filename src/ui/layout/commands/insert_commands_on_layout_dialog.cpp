@@ -11,6 +11,7 @@
 #include "ui/widgets/selectable_chip.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 #include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/number_field.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -243,12 +244,12 @@ QWidget *InsertCommandsOnLayoutDialog::buildSizeSection(QWidget *parent)
         grid->addWidget(insertField(label, edit, error, box), row, col);
         return edit;
     };
-    m_width = add(QStringLiteral("cellWidthField"), QStringLiteral("Width"), QStringLiteral("100"), 1, 0);
-    m_height = add(QStringLiteral("cellHeightField"), QStringLiteral("Height"), QStringLiteral("50"), 1, 1);
+    m_width = add(QStringLiteral("cellWidthField"), QStringLiteral("Width"), shownWholeNumber(100), 1, 0);
+    m_height = add(QStringLiteral("cellHeightField"), QStringLiteral("Height"), shownWholeNumber(50), 1, 1);
     m_horizontalSpacing =
-        add(QStringLiteral("horizontalSpacingField"), QStringLiteral("Horizontal spacing"), QStringLiteral("10"), 2, 0);
+        add(QStringLiteral("horizontalSpacingField"), QStringLiteral("Horizontal spacing"), shownWholeNumber(10), 2, 0);
     m_verticalSpacing =
-        add(QStringLiteral("verticalSpacingField"), QStringLiteral("Vertical spacing"), QStringLiteral("10"), 2, 1);
+        add(QStringLiteral("verticalSpacingField"), QStringLiteral("Vertical spacing"), shownWholeNumber(10), 2, 1);
     return box;
 }
 
@@ -385,21 +386,43 @@ bool InsertCommandsOnLayoutDialog::applyInsert()
 {
     if (!m_count)
         return false;
-    const InsertFieldErrors errors = checkInsertFields(
-        {m_count->text(), m_width->text(), m_height->text(), m_horizontalSpacing->text(), m_verticalSpacing->text()});
+    // The sizes as the user's locale writes them, handed on in the C form
+    // the rules read; a text that is no number goes as typed, for them to
+    // refuse.
+    const auto cForm = [](QLineEdit *field) {
+        const std::optional<double> value = readNumberField(field);
+        if (!value) {
+            clearRefused(field);
+            return field->text();
+        }
+        return QString::number(*value, 'g', QLocale::FloatingPointShortest);
+    };
+    const QString width = cForm(m_width);
+    const QString height = cForm(m_height);
+    const QString horizontal = cForm(m_horizontalSpacing);
+    const QString vertical = cForm(m_verticalSpacing);
+    const InsertFieldErrors errors = checkInsertFields({m_count->text(), width, height, horizontal, vertical});
     showFieldErrors(errors);
     const LayoutModel &layout = m_document->layout();
     const CommandGridShape shape = grid();
     if (errors.any() || layout.pages.isEmpty() || shape.columns == 0 || shape.rows == 0)
         return false;
+    // A size with another meaning ("1.000") says which it takes, once.
+    const bool holds = holdsForASecondLook({m_width, m_height, m_horizontalSpacing, m_verticalSpacing}, m_insert->text());
+    for (const auto &[field, label] : std::as_const(m_fieldErrors)) {
+        label->setText(refusalOf(field));
+        label->setVisible(!label->text().isEmpty());
+    }
+    if (holds)
+        return false;
     InsertGridParams params;
     params.pageId = m_pageId;
     params.commands = m_commands;
     params.columns = shape.columns;
-    params.cellWidth = insertNumberOr(m_width->text(), 100);
-    params.cellHeight = insertNumberOr(m_height->text(), 50);
-    params.hGap = insertNumberOr(m_horizontalSpacing->text(), 10);
-    params.vGap = insertNumberOr(m_verticalSpacing->text(), 10);
+    params.cellWidth = insertNumberOr(width, 100);
+    params.cellHeight = insertNumberOr(height, 50);
+    params.hGap = insertNumberOr(horizontal, 10);
+    params.vGap = insertNumberOr(vertical, 10);
     if (hasDropdownCell(m_types)) {
         const DropdownInsertReading reading =
             readDropdownInsertSettings(m_options->text(), m_menuLabels->text(), m_initialValue->text());

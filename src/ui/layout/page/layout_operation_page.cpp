@@ -14,6 +14,7 @@
 #include "ui/layout/editor/placed_component_host.h"
 #include "ui/layout/page/layout_page_component_updates.h"
 #include "ui/layout/page/layout_page_editor.h"
+#include "ui/layout/shared/stream_size_notes.h"
 
 #include <QDebug>
 #include <QLabel>
@@ -212,14 +213,9 @@ void LayoutOperationPage::streamSourceSizeReported(const QString &componentId, i
             continue;
         if (stream->sourceWidth.value_or(0) > 0 && stream->sourceHeight.value_or(0) > 0)
             return;
-        RTSPComponent::Changes changes;
-        changes.sourceWidth = width;
-        changes.sourceHeight = height;
-        const ComponentPtr sized = std::make_shared<RTSPComponent>(stream->copyWithLayout(changes));
-        if (m_editor)
-            m_editor->updates().componentUpdated(sized);
-        else
-            LayoutPageComponentUpdates::storeComponents(*m_document, page->id, {sized});
+        // Watching is not editing: the size is the program's note beside
+        // the layout, which neither marks it changed nor reaches the store.
+        StreamSizeNotes::of(*m_document).note(componentId, QSize(width, height));
         return;
     }
 }

@@ -111,9 +111,9 @@ public:
     const QHash<QString, LayoutCommand> &commandMap() const { return m_commands; }
     // Drops what the layout no longer has and adds what it gained.
     void syncVariableManager();
-    // A stream control's natural size: stored once in its component while
-    // that knows no source size yet. The controls' reports reach it on the
-    // turn of the event loop after the report.
+    // A stream control's natural size, noted beside the layout (never an
+    // edit of it) while its component knows no source size. The controls'
+    // reports reach it on the turn of the event loop after the report.
     void streamSourceSizeReported(const QString &componentId, int width, int height);
     // Edit mode on and the component selected (alone, or inside its group);
     // nothing for a component this page does not hold.

@@ -60,7 +60,7 @@ QString capitalised(const QString &text)
 
 QString whole(double value)
 {
-    return QString::number(qint64(std::llround(value)));
+    return shownWholeNumber(qint64(std::llround(value)));
 }
 
 QLabel *text(QWidget *parent, const QString &content, TextRole role)
@@ -105,6 +105,8 @@ QLineEdit *canvasSizeField(QWidget *body, QHBoxLayout *sizes, const QString &cap
     edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     edit->setAccessibleName(caption);
     box->addWidget(edit);
+    // What a size that reads two ways ("1.280") is taken as.
+    box->addWidget(refusalNote(edit, body));
     sizes->addLayout(box, 1);
     return edit;
 }
@@ -376,6 +378,8 @@ void CanvasSettingsDialog::save()
         m_error->show();
         return;
     }
+    if (holdsForASecondLook({m_width, m_height}, QStringLiteral("Save")))
+        return;
     m_savedWidth = *width;
     m_savedHeight = *height;
     accept();

@@ -6,6 +6,7 @@
 #include "ui/layout/settings/settings_dialog_frame.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/number_field.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QAbstractButton>
@@ -331,23 +332,27 @@ void HttpSessionsDialog::openAdd()
     port->setInputMethodHints(Qt::ImhDigitsOnly);
     port->setToolTip(QStringLiteral("Prefilled with 80; change if needed"));
     form->addRow(QStringLiteral("Host"), host);
+    form->addRow(QString(), refusalNote(host, dialog));
     form->addRow(QStringLiteral("Port"), port);
+    form->addRow(QString(), refusalNote(port, dialog));
     column->addLayout(form);
     auto *hint = new QLabel(QStringLiteral("Prefilled with 80; change if needed"), dialog);
     setTextRole(hint, TextRole::hint);
     column->addWidget(hint);
     const CancelAcceptRow buttons =
         addCancelAcceptRow(dialog, column, QStringLiteral("Add"), QStringLiteral("addButton"));
-    connect(buttons.accept, &QPushButton::clicked, dialog, &QDialog::accept);
-    connect(dialog, &QDialog::accepted, this, [this, host, port] {
+    // A port that is no port, or a host left empty, keeps the dialog open
+    // and says what to write.
+    connect(buttons.accept, &QPushButton::clicked, dialog, [this, dialog, host, port] {
         const QString name = host->text().trimmed();
-        bool ok = false;
-        int number = port->text().trimmed().toInt(&ok);
-        if (!ok)
-            number = 80;
-        if (name.isEmpty() || !m_manager)
+        markRefused(host, name.isEmpty() ? QStringLiteral("Write the host, such as 192.168.1.100") : QString());
+        const std::optional<qint64> number = readWholeNumberField(port, 1, 65535);
+        if (name.isEmpty() || !number || holdsForASecondLook({port}, QStringLiteral("Add")))
             return;
-        m_manager->getOrCreateConnection(name, number);
+        dialog->accept();
+        if (!m_manager)
+            return;
+        m_manager->getOrCreateConnection(name, int(*number));
         saveToLayout();
         reload();
     });

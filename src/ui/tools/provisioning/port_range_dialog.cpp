@@ -2,11 +2,11 @@
 
 #include "ui/base/theme.h"
 #include "ui/widgets/ip_addr_helper.h"
+#include "ui/widgets/number_field.h"
 #include "ui/widgets/standard_dialog_buttons.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,10 +23,10 @@ PortRangeDialog::PortRangeDialog(int portCount, QWidget *parent) : QDialog(paren
     setTextRole(title, TextRole::titleMedium);
     column->addWidget(title);
     auto *row = new QHBoxLayout;
-    m_from = new QLineEdit(QStringLiteral("1"), this);
+    m_from = new QLineEdit(shownWholeNumber(1), this);
     m_from->setObjectName(QStringLiteral("rangeFrom"));
     m_from->setInputMethodHints(Qt::ImhDigitsOnly);
-    m_to = new QLineEdit(QString::number(portCount), this);
+    m_to = new QLineEdit(shownWholeNumber(portCount), this);
     m_to->setObjectName(QStringLiteral("rangeTo"));
     m_to->setInputMethodHints(Qt::ImhDigitsOnly);
     row->addWidget(labelledField(QStringLiteral("From"), m_from, this));
@@ -40,19 +40,28 @@ PortRangeDialog::PortRangeDialog(int portCount, QWidget *parent) : QDialog(paren
     column->addWidget(labelledField(QStringLiteral("Role"), m_role, this));
     const DialogButtons buttons = addDialogButtons(this, column, QStringLiteral("Apply"));
     buttons.accept->setObjectName(QStringLiteral("applyButton"));
-    connect(buttons.accept, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons.accept, &QPushButton::clicked, this, [this] {
+        const auto takes = [this](QLineEdit *field) {
+            if (field->text().trimmed().isEmpty()) {
+                clearRefused(field);
+                return true;
+            }
+            return readWholeNumberField(field, 1, m_portCount).has_value();
+        };
+        const bool from = takes(m_from);
+        const bool to = takes(m_to);
+        if (from && to && !holdsForASecondLook({m_from, m_to}, QStringLiteral("Apply")))
+            accept();
+    });
 }
 
 PortRangeDialog::Range PortRangeDialog::rangeOf(const QString &from, const QString &to, PortPlanRole role,
                                                 int portCount)
 {
-    bool ok = false;
     Range r;
     r.role = role;
-    const int first = from.trimmed().toInt(&ok);
-    r.from = ok ? first : 1;
-    const int last = to.trimmed().toInt(&ok);
-    r.to = ok ? last : portCount;
+    r.from = int(typedWholeNumber(from).value_or(1));
+    r.to = int(typedWholeNumber(to).value_or(portCount));
     return r;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// "Assign port range": from, to and a role for a run of ports. It checks
-// nothing itself: a From or To that is not a whole number becomes 1 or the
-// port count, and the controller ignores empty or reversed ranges.
+// "Assign port range": from, to and a role for a run of ports. An empty From
+// or To stands for 1 or the port count; a text that is no port of the switch
+// keeps the dialog open, the field saying what to write. The controller
+// ignores reversed ranges.
 #include "core/tools/provisioning/port_plan_entry.h"
 
 #include <QDialog>

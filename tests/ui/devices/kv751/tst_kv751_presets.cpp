@@ -161,7 +161,8 @@ private Q_SLOTS:
             editor.show();
             FracField *x = field(editor, 2, QStringLiteral("x"));
             QVERIFY(x);
-            QCOMPARE(x->text(), QStringLiteral("0.500"));
+            // As the user's locale writes it ("0,500" in German).
+            QCOMPARE(x->text(), shownNumber(0.5, 3));
             type(x, QStringLiteral("0.6"));
             QVERIFY(editor.isFreeform());
             QVERIFY(editor.freeformNote()->isVisibleTo(&editor));
@@ -177,7 +178,7 @@ private Q_SLOTS:
             FracField *w = field(editor, 1, QStringLiteral("w"));
             type(w, QStringLiteral("1.5"));
             QCOMPARE(editor.cells().at(0).frac.w, 1.0);
-            QCOMPARE(w->text(), QStringLiteral("1.000"));
+            QCOMPARE(w->text(), shownNumber(1, 3));
             type(w, QStringLiteral("."));
             QCOMPARE(editor.cells().at(0).frac.w, 1.0);
         }
@@ -216,6 +217,47 @@ private Q_SLOTS:
         QCOMPARE(fraction.value(), value);
         QCOMPARE(reported.isEmpty() || reported.last() == value, true);
         QCOMPARE(!refusalOf(&fraction).isEmpty(), refused);
+    }
+
+    // Typed key by key, as a user types: no part of a German "0,125" is
+    // read as a thousand on its way, a number that reads two ways says
+    // which it took, and the field starts as the user's locale writes it.
+    void fractionsTypedKeyByKey_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("mark");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("German 0,125") << "de_DE" << "0,125" << 0.125 << "" << "0,250";
+        QTest::newRow("German 0,5") << "de_DE" << "0,5" << 0.5 << "" << "0,250";
+        // The field's own writing of 1 keeps the same fraction whichever
+        // way it reads (1 or 1000, kept as 1): nothing to ask.
+        QTest::newRow("German 1,000") << "de_DE" << "1,000" << 1.0 << "" << "0,250";
+        QTest::newRow("C 0.125") << "C" << "0.125" << 0.125 << "" << "0.250";
+        QTest::newRow("C 0,125") << "C" << "0,125" << 0.0 << "Write a number of 0 or more, such as 1.5" << "0.250";
+    }
+    void fractionsTypedKeyByKey()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(double, value);
+        QFETCH(QString, mark);
+        QFETCH(QString, shown);
+        const QLocale before;
+        QLocale::setDefault(locale == u"C" ? QLocale::c() : QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        QList<double> reported;
+        FracField fraction(QStringLiteral("x"), 0.25, [&](double v) { reported << v; });
+        fraction.show();
+        QCOMPARE(fraction.text(), shown);
+        fraction.selectAll();
+        QTest::keyClick(&fraction, Qt::Key_Backspace);
+        QTest::keyClicks(&fraction, typed);
+        QCOMPARE(fraction.text(), typed);
+        QCOMPARE(fraction.value(), value);
+        QVERIFY(std::all_of(reported.begin(), reported.end(), [](double v) { return v <= 1.0; }));
+        QCOMPARE(refusalOf(&fraction), mark);
     }
 
     void presetsRoundTripFromTheMenu()

@@ -276,6 +276,41 @@ private slots:
         dialog->close();
     }
 
+    // Sizes as a German user writes them: a decimal comma is that size, and
+    // "1.000" is taken as a thousand once the first Insert has said so.
+    void germanSizes_data()
+    {
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<bool>("asksFirst");
+        QTest::newRow("decimal comma") << "90,5" << 90.5 << false;
+        QTest::newRow("a thousand's point") << "1.000" << 1000.0 << true;
+    }
+    void germanSizes()
+    {
+        QFETCH(QString, width);
+        QFETCH(double, stored);
+        QFETCH(bool, asksFirst);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        openDocument(insertLayout(), QSize(800, 600));
+        QSignalSpy changes(m_document.get(), &LayoutDocument::changed);
+        InsertCommandsOnLayoutDialog *dialog = openInsert(QList<CellType>(10, CellType::button));
+        test::retype(dialog->findChild<QLineEdit *>("cellWidthField"), width);
+        test::click(dialog, "insertButton");
+        if (asksFirst) {
+            auto *label = dialog->findChild<QLabel *>("cellWidthFieldError");
+            QVERIFY(dialog->isVisible() && label->isVisible());
+            QCOMPARE(label->text(), QStringLiteral("Insert again takes this as 1000. If you meant 1, write 1."));
+            QCOMPARE(changes.size(), 0);
+            test::saveScreenshot(dialog, QStringLiteral("insert_commands_two_ways_de_DE"));
+            test::click(dialog, "insertButton");
+        }
+        QTRY_COMPARE(changes.size(), 1);
+        QCOMPARE(m_document->layout().pages.first()->components.first()->width, stored);
+    }
+
     void dropdownMessages_data()
     {
         QTest::addColumn<QString>("options");

@@ -16,6 +16,7 @@
 #include "ui/layout/page/layout_page_component_updates.h"
 #include "ui/layout/page/layout_page_group_actions.h"
 #include "ui/layout/runtime/pan_zoom_controller.h"
+#include "ui/layout/shared/stream_size_notes.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -245,8 +246,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!message->isVisible(), 10000);
     }
 
-    // A stream without a source size keeps the first size its control measures.
-    void streamStoresItsMeasuredSizeOnce()
+    // A stream without a source size keeps the first size its control
+    // measures as a note beside the layout: no edit, nothing stored, and a
+    // later report changes nothing.
+    void streamNotesItsMeasuredSizeOnce()
     {
         LayoutEditorHost host(QSize(1280, 800));
         auto stream = std::make_shared<RTSPComponent>(
@@ -255,15 +258,17 @@ private slots:
         stream->sourceWidth = 0;
         host.editor()->updates().componentAdded(stream);
         const int notices = host.notices;
+        const bool dirty = host.document().isDirty();
         host.page().streamSourceSizeReported(QStringLiteral("st"), 1280, 720);
-        QCOMPARE(host.notices, notices + 1);
-        auto stored = std::dynamic_pointer_cast<RTSPComponent>(host.stored(QStringLiteral("st")));
-        QCOMPARE(stored->sourceWidth, std::optional<double>(1280));
-        QCOMPARE(stored->sourceHeight, std::optional<double>(720));
         host.page().streamSourceSizeReported(QStringLiteral("st"), 640, 480);
-        QCOMPARE(host.notices, notices + 1);
-        QCOMPARE(std::dynamic_pointer_cast<RTSPComponent>(host.stored(QStringLiteral("st")))->sourceWidth,
-                 std::optional<double>(1280));
+        QCOMPARE(host.notices, notices);
+        QCOMPARE(host.document().isDirty(), dirty);
+        auto stored = std::dynamic_pointer_cast<RTSPComponent>(host.stored(QStringLiteral("st")));
+        QCOMPARE(stored->sourceWidth, std::optional<double>(0));
+        const StreamSizeNotes *notes = StreamSizeNotes::find(host.document());
+        QVERIFY(notes);
+        QCOMPARE(notes->sizeOf(QStringLiteral("st")), std::optional<QSize>(QSize(1280, 720)));
+        QCOMPARE(StreamSizeNotes::sourceSize(*stored, &host.document()), std::optional<QSizeF>(QSizeF(1280, 720)));
     }
 
     void canvasSizeChangesPageAndLayout()

@@ -1,8 +1,10 @@
 // A stream preview on the layout device page as a user meets it, with a
 // loopback ffmpeg stream: a stored layout whose stream knows no source size
 // yet, and a preview just dropped from the palette and given its address
-// before edit mode ends, play past their first frame. The page stores the
-// measured size once, and the same preview goes on playing.
+// before edit mode ends, play past their first frame. The page notes the
+// measured size beside the layout, and the same preview goes on playing.
+// Watching is not editing: a layout only watched is left without a
+// question, and a real edit discarded on leaving stores nothing.
 #include "core/layout/document/layout_document.h"
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/layout_json.h"
@@ -14,6 +16,7 @@
 #include "platform/platform_services.h"
 #include "support/ui/device_page_fixture.h"
 #include "support/ui/layout_records.h"
+#include "support/ui/widget_steps.h"
 #include "support/wait_task.h"
 #include "ui/layout/editor/component_palette.h"
 #include "ui/layout/editor/layout_canvas.h"
@@ -23,6 +26,8 @@
 #include "ui/layout/page/layout_page_component_updates.h"
 #include "ui/layout/page/layout_page_editor.h"
 #include "ui/layout/runtime/layout_rtsp.h"
+#include "ui/layout/shared/layout_page_dialogs.h"
+#include "ui/layout/shared/stream_size_notes.h"
 #include "ui/streams/engine_stream_preview.h"
 #include "ui/streams/stream_preview_player.h"
 #include "ui/streams/stream_preview_switcher.h"
@@ -78,6 +83,19 @@ LayoutRTSP *streamControl(LayoutDevicePage *page, const QString &id)
 {
     LayoutOperationPage *view = page->pageView();
     return view && !view->isEditing() ? qobject_cast<LayoutRTSP *>(view->control(id)) : nullptr;
+}
+
+// The size the page noted for the stream while it played; none before.
+std::optional<QSize> measuredSize(LayoutDevicePage *page, const QString &id)
+{
+    const StreamSizeNotes *notes = page ? StreamSizeNotes::find(*page->document()) : nullptr;
+    return notes ? notes->sizeOf(id) : std::nullopt;
+}
+
+// The stored layout's pages, as the store reads them back.
+Json storedPages(DevicePageFixture &f, qint64 id)
+{
+    return parseJson(f.stored(id).layoutData.get().toUtf8()).value("pages", Json::array());
 }
 
 streams::EngineStreamPreview *enginePreview(LayoutRTSP *control)
@@ -166,18 +184,81 @@ private Q_SLOTS:
         qint64 position_ms = -1;
         connect(preview->player(), &streams::StreamVideoPlayer::positionChanged, this,
                 [&](qint64 at) { position_ms = at; });
-        QTRY_VERIFY_WITH_TIMEOUT(page && storedStream(page, id)->sourceWidth, kPlayWait_ms);
+        QTRY_VERIFY_WITH_TIMEOUT(page && measuredSize(page, id), kPlayWait_ms);
         const qint64 storedAt_ms = position_ms;
         QTRY_VERIFY_WITH_TIMEOUT(page && position_ms >= storedAt_ms + kPlayOn_ms, kPlayWait_ms);
 
-        QCOMPARE(storedStream(page, id)->sourceWidth, std::optional<double>(320));
-        QCOMPARE(storedStream(page, id)->sourceHeight, std::optional<double>(240));
-        QCOMPARE(sizeStores, 1);
+        QCOMPARE(measuredSize(page, id), std::optional<QSize>(QSize(320, 240)));
+        // Beside the layout, not in it: nothing changed, nothing to save.
+        QVERIFY(!storedStream(page, id)->sourceWidth);
+        QCOMPARE(sizeStores, 0);
+        QVERIFY(!page->document()->isDirty());
+        QVERIFY(!page->saveButton()->isVisible());
         QVERIFY(control && control == streamControl(page, id));
         QVERIFY(preview && preview == enginePreview(control));
         QVERIFY(preview->isPlaying() && control->isPlaying());
-        QCOMPARE(control->component().sourceWidth, std::optional<double>(320));
         f.screenshot(QStringLiteral("layout_page_stream_plays_on_") + (fromPalette ? "dropped" : "stored"));
+    }
+
+    // A layout whose preview had no size, watched until the preview was
+    // measured, then left: without an edit Back asks nothing; with a real
+    // edit it asks, and Discard stores nothing, the size included. The
+    // editor still has the measured size for the stream's original size.
+    void watchingIsNotEditing_data()
+    {
+        QTest::addColumn<bool>("edited");
+        QTest::newRow("watched and left") << false;
+        QTest::newRow("a real edit discarded") << true;
+    }
+    void watchingIsNotEditing()
+    {
+        QFETCH(bool, edited);
+        QString why;
+        const auto source = readySource(&why);
+        if (!source)
+            QSKIP(qPrintable(why));
+        DevicePageFixture f(QSize(800, 600));
+        f.context().platform().registerService<VideoEngine>(QStringLiteral("video_engine"),
+                                                            std::make_shared<MpvVideoEngine>());
+        f.context().streamEngines().init();
+        DeviceItem record = test::layoutRecord(61, QStringLiteral("Cameras"), layoutText(source->url()));
+        QVERIFY(waitTask(f.devices().insertDevice(record)));
+        const Json before = storedPages(f, 61);
+        const QPointer<LayoutDevicePage> page = f.open<LayoutDevicePage>(f.stored(61), test::kLayoutRoute);
+        QVERIFY(page);
+        QTRY_VERIFY(!page->isLoading() && page->pageView());
+        QTRY_VERIFY_WITH_TIMEOUT(page && measuredSize(page, QStringLiteral("cam")), kPlayWait_ms);
+        QTRY_VERIFY(streamControl(page, QStringLiteral("cam"))->isPlaying());
+        QVERIFY(!page->document()->isDirty());
+        QVERIFY(!page->saveButton()->isVisible());
+        f.screenshot(QStringLiteral("layout_page_stream_watched_800"));
+
+        if (edited) {
+            QVERIFY(waitTask(page->setEditMode(true)));
+            QTRY_VERIFY(page->pageView()->editor());
+            // The editor knows the measured size.
+            page->pageView()->editController()->selectOnlyComponent(QStringLiteral("cam"));
+            QTRY_VERIFY(page->pageView()->editor()->panel()
+                        && page->pageView()->editor()->panel()->findChild<QLabel *>(QStringLiteral("streamSourceSize")));
+            QCOMPARE(page->pageView()->editor()->panel()->findChild<QLabel *>(QStringLiteral("streamSourceSize"))->text(),
+                     QStringLiteral("Source: 320×240"));
+            const QString pageId = page->document()->layout().pages.first()->id;
+            QVERIFY(page->document()->renamePage(pageId, QStringLiteral("Renamed")));
+            QVERIFY(!f.navigator()->maybePop());
+            auto *question = test::shownWindow<UnsavedLayoutDialog>();
+            QVERIFY(question);
+            QCOMPARE(question->windowTitle(), QStringLiteral("Leave layout?"));
+            question->button(UnsavedLayoutChoice::discard)->click();
+        } else {
+            QVERIFY(f.navigator()->maybePop());
+            for (QWidget *widget : QApplication::topLevelWidgets())
+                QVERIFY2(!qobject_cast<UnsavedLayoutDialog *>(widget) || !widget->isVisible(), "asked to save");
+        }
+        QTRY_VERIFY(!page);
+        f.finishClosing();
+        QTRY_VERIFY(!f.context().layouts().hasPendingSaves());
+        QCOMPARE(f.navigator()->depth(), 1);
+        QCOMPARE(storedPages(f, 61), before);
     }
 };
 

@@ -16,6 +16,7 @@
 #include "ui/layout/page/layout_operation_page.h"
 #include "ui/layout/runtime/pan_zoom_controller.h"
 #include "ui/layout/settings/canvas_settings_dialog.h"
+#include "ui/widgets/number_field.h"
 #include "ui/widgets/toggle_switch.h"
 
 #include <QApplication>
@@ -150,6 +151,58 @@ private Q_SLOTS:
         QCOMPARE(layout->metadata->value("canvasZoom", Json()), (Json{{"wheelZoomEnabled", false}, {"defaultZoom", 1.0}}));
         QVERIFY(layout->metadata->contains("canvasGuides"));
         QVERIFY(!layout->metadata->contains("designTarget"));
+    }
+
+    // A size as the user's locale writes it. A German "1.280" reads 1280
+    // there and 1.28 in the C form: the first Save shows what a second one
+    // takes, and the second takes it; a text that reads one way is taken
+    // at once. The fields start as the locale writes the stored sizes.
+    void sizesAsTheUserWritesThem_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("width");
+        QTest::addColumn<bool>("asksFirst");
+        QTest::addColumn<double>("stored");
+        QTest::newRow("de_DE 1.280") << "de_DE" << "1.280" << true << 1280.0;
+        QTest::newRow("de_DE 1.920") << "de_DE" << "1.920" << true << 1920.0;
+        QTest::newRow("de_DE 1920") << "de_DE" << "1920" << false << 1920.0;
+        QTest::newRow("de_DE 1920,5") << "de_DE" << "1920,5" << false << 1920.5;
+        QTest::newRow("C 1920.5") << "C" << "1920.5" << false << 1920.5;
+        QTest::newRow("fr_FR 1 920") << "fr_FR" << "1\u202F920" << false << 1920.0;
+    }
+    void sizesAsTheUserWritesThem()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, width);
+        QFETCH(bool, asksFirst);
+        QFETCH(double, stored);
+        const QLocale before;
+        QLocale::setDefault(locale == u"C" ? QLocale::c() : QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        auto layout = twoPages();
+        layout->pages[0]->canvasWidth = 1280.5;
+        CanvasSettingsDialog dialog(*layout, layout->pages.at(0));
+        dialog.resize(800, 600);
+        dialog.show();
+        QCOMPARE(dialog.widthField()->text(), QStringLiteral("1281"));
+        dialog.widthField()->setText(width);
+        dialog.saveButton()->click();
+        if (asksFirst) {
+            QCOMPARE(dialog.result() == QDialog::Accepted, false);
+            QVERIFY(dialog.isVisible());
+            const QString mark = refusalOf(dialog.widthField());
+            QVERIFY2(mark.startsWith(QStringLiteral("Save again takes this as %1.").arg(shownNumber(stored))),
+                     qPrintable(mark));
+            auto *note = dialog.findChild<QLabel *>(QStringLiteral("refusalNote"));
+            QVERIFY(note && note->isVisible());
+            if (stored == 1280.0)
+                test::saveScreenshot(&dialog, QStringLiteral("layout_settings_canvas_two_ways_de_DE"));
+            dialog.saveButton()->click();
+        }
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        dialog.applyTo(*layout);
+        QCOMPARE(layout->pages.at(0)->canvasWidth, stored);
+        QCOMPARE(layout->canvasWidth, stored);
     }
 
     void editsReachTheMetadata()

@@ -1,5 +1,6 @@
 // "HTTP Sessions" over a real connection manager and Apache httpd behind
-// HTTP Basic: connections added (a port that is no number gives 80),
+// HTTP Basic: connections added (a port as the user's locale writes it; a
+// text that is no port keeps the dialog open and says what to write),
 // credentials typed in the dialog reach the server, the layout's copy of the
 // configuration never holds the password, the login macro picked by name,
 // Cancel changing nothing, removing one and clearing all after confirming.
@@ -13,6 +14,7 @@
 #include "ui/base/theme.h"
 #include "ui/layout/settings/http_sessions_dialog.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/number_field.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -116,18 +119,27 @@ private Q_SLOTS:
         QVERIFY(!dialog.clearAllButton()->isVisible());
         test::saveScreenshot(&dialog, QStringLiteral("layout_settings_http_empty"));
 
-        // A port that is no number adds the host on port 80; Cancel adds nothing.
+        // A port that is no number keeps the dialog open, saying what to
+        // write; Cancel adds nothing.
         for (const bool add : {false, true}) {
             dialog.addButton()->click();
             QDialog *adding = subDialog(&dialog, QStringLiteral("addConnectionDialog"));
             QVERIFY(adding);
-            QCOMPARE(adding->findChild<QLineEdit *>(QStringLiteral("portField"))->text(), QStringLiteral("80"));
+            QLineEdit *port = adding->findChild<QLineEdit *>(QStringLiteral("portField"));
+            QCOMPARE(port->text(), QStringLiteral("80"));
             QTest::keyClicks(adding->findChild<QLineEdit *>(QStringLiteral("hostField")), QStringLiteral(" 10.0.0.9 "));
-            adding->findChild<QLineEdit *>(QStringLiteral("portField"))->setText(QStringLiteral("web"));
-            if (add)
+            port->setText(QStringLiteral("web"));
+            if (add) {
+                const QPointer<QDialog> open(adding);
                 QTest::keyClick(adding->findChild<QLineEdit *>(QStringLiteral("hostField")), Qt::Key_Return);
-            else
+                QVERIFY2(open && open->isVisible(), "Add took a port that is no number");
+                QCOMPARE(refusalOf(port), QStringLiteral("Write a whole number from 1 to 65535"));
+                QVERIFY(dialog.cardKeys().isEmpty());
+                port->setText(QStringLiteral("80"));
+                QTest::keyClick(adding->findChild<QLineEdit *>(QStringLiteral("hostField")), Qt::Key_Return);
+            } else {
                 button(adding, "cancelButton")->click();
+            }
             QTRY_VERIFY(!dialog.findChild<QDialog *>(QStringLiteral("addConnectionDialog")));
         }
         QCOMPARE(dialog.cardKeys(), QStringList{QStringLiteral("10.0.0.9:80")});
@@ -286,6 +298,62 @@ private Q_SLOTS:
         } else {
             QCOMPARE(message, QStringLiteral("The password could not be stored; it is kept until the application closes"));
         }
+    }
+
+    // The port as a user writes it: a German thousand's point is a
+    // thousand's, and a text that is no port of 1 to 65535 adds nothing.
+    void portAsTheUserWritesIt_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("card");
+        QTest::newRow("C 8080") << "C" << "8080" << "127.0.0.40:8080";
+        QTest::newRow("de_DE 8.080") << "de_DE" << "8.080" << "127.0.0.40:8080";
+        QTest::newRow("de_DE 8080") << "de_DE" << "8080" << "127.0.0.40:8080";
+        QTest::newRow("C 8.080") << "C" << "8.080" << "";
+        QTest::newRow("de_DE 8,080") << "de_DE" << "8,080" << "";
+        QTest::newRow("C 99999") << "C" << "99999" << "";
+        QTest::newRow("de_DE 0") << "de_DE" << "0" << "";
+    }
+    void portAsTheUserWritesIt()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, card);
+        const QLocale before;
+        QLocale::setDefault(locale == u"C" ? QLocale::c() : QLocale(locale));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        test::TestRoot root;
+        HttpConnectionManager manager(root.path() + QStringLiteral("/cookies"), nullptr);
+        QVERIFY(manager.initialize());
+        auto layout = std::make_shared<LayoutModel>();
+        QList<Json> saved;
+        HttpSessionsDialog dialog(manager, layout, [&saved](Json value) { saved << value; });
+        dialog.resize(800, 600);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        dialog.addButton()->click();
+        QDialog *adding = subDialog(&dialog, QStringLiteral("addConnectionDialog"));
+        QVERIFY(adding);
+        adding->findChild<QLineEdit *>(QStringLiteral("hostField"))->setText(QStringLiteral("127.0.0.40"));
+        QLineEdit *port = adding->findChild<QLineEdit *>(QStringLiteral("portField"));
+        port->setText(typed);
+        const QPointer<QDialog> open(adding);
+        button(adding, "addButton")->click();
+        if (card.isEmpty()) {
+            QVERIFY2(open && open->isVisible(), "Add took a port that is none");
+            QVERIFY(refusalOf(port).startsWith(QStringLiteral("Write a whole number from 1 to 65535")));
+            QVERIFY(dialog.cardKeys().isEmpty());
+            QVERIFY(saved.isEmpty());
+            if (typed == u"8,080")
+                test::saveScreenshot(adding, QStringLiteral("layout_settings_http_port_refused_de_DE"));
+            button(adding, "cancelButton")->click();
+            QTRY_VERIFY(!dialog.findChild<QDialog *>(QStringLiteral("addConnectionDialog")));
+            return;
+        }
+        QTRY_VERIFY(!dialog.findChild<QDialog *>(QStringLiteral("addConnectionDialog")));
+        QCOMPARE(dialog.cardKeys(), QStringList{card});
+        QCOMPARE(saved.size(), 1);
     }
 
     void withoutLayoutNothingIsWritten()

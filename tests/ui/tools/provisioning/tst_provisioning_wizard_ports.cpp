@@ -7,10 +7,12 @@
 #include "ui/tools/provisioning/av_wizard_port_grid.h"
 #include "ui/tools/provisioning/port_plan_step.h"
 #include "ui/tools/provisioning/provision_ports_step.h"
+#include "ui/widgets/number_field.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QtTest>
 
@@ -171,9 +173,14 @@ private Q_SLOTS:
         QTest::addColumn<QString>("to");
         QTest::addColumn<int>("role");
         QTest::addColumn<int>("decoders");
-        QTest::newRow("not a number, empty") << "x" << "" << 1 << 22;
-        QTest::newRow("10 to 12") << " 10 " << "12" << 1 << 3;
-        QTest::newRow("reversed") << "10" << "5" << 1 << 0;
+        QTest::addColumn<QString>("refusal");
+        // Empty stands for the first or last port; a From that is no port
+        // keeps the dialog open, saying what to write, until it is emptied.
+        QTest::newRow("not a number, empty") << "x" << "" << 1 << 22 << "Write a whole number from 1 to 24";
+        QTest::newRow("past the last port") << "25" << "" << 1 << 22 << "Write a whole number from 1 to 24";
+        QTest::newRow("empty, empty") << "" << "" << 1 << 22 << "";
+        QTest::newRow("10 to 12") << " 10 " << "12" << 1 << 3 << "";
+        QTest::newRow("reversed") << "10" << "5" << 1 << 0 << "";
     }
     void rangeDialog()
     {
@@ -181,6 +188,7 @@ private Q_SLOTS:
         QFETCH(QString, to);
         QFETCH(int, role);
         QFETCH(int, decoders);
+        QFETCH(QString, refusal);
         WizardPageFixture fixture;
         auto page = fixture.pageAt(QSize(800, 600), switchJob(), 2);
         QVERIFY(page);
@@ -194,7 +202,16 @@ private Q_SLOTS:
         test::retype(dialog->findChild<QLineEdit *>(QStringLiteral("rangeFrom")), from);
         test::retype(dialog->findChild<QLineEdit *>(QStringLiteral("rangeTo")), to);
         dialog->findChild<QComboBox *>(QStringLiteral("rangeRole"))->setCurrentIndex(role);
+        const QPointer<QDialog> open(dialog);
         test::click(dialog, QStringLiteral("applyButton"));
+        if (!refusal.isEmpty()) {
+            // Apply closes a dialog it accepts at once.
+            QVERIFY2(open && open->isVisible(), "Apply took a From that is no port");
+            QLineEdit *first = dialog->findChild<QLineEdit *>(QStringLiteral("rangeFrom"));
+            QCOMPARE(kelzo::refusalOf(first), refusal);
+            test::retype(first, QString());
+            test::click(dialog, QStringLiteral("applyButton"));
+        }
         QTRY_VERIFY(!dialog->isVisible());
         QTRY_COMPARE(step->counts()->text(), QStringLiteral("0 enc · %1 dec").arg(decoders));
         QCOMPARE(c.job().portPlan[23].role, PortPlanRole::skip);

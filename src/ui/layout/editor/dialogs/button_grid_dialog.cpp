@@ -68,13 +68,13 @@ ButtonGridDialog::ButtonGridDialog(QList<LayoutCommand> commands, RowGridCellCon
                           QStringLiteral("gridColumns"));
     addPair(m_rows, m_columns);
     addSection(QStringLiteral("Cell Layout"));
-    m_cellWidth = makeField(QStringLiteral("Cell Width"), QStringLiteral("100.0"), {}, QStringLiteral("cellWidth"));
-    m_cellHeight = makeField(QStringLiteral("Cell Height"), QStringLiteral("50.0"), {}, QStringLiteral("cellHeight"));
+    m_cellWidth = makeField(QStringLiteral("Cell Width"), shownNumber(100, 1), {}, QStringLiteral("cellWidth"));
+    m_cellHeight = makeField(QStringLiteral("Cell Height"), shownNumber(50, 1), {}, QStringLiteral("cellHeight"));
     addPair(m_cellWidth, m_cellHeight);
-    m_horizontalSpacing = makeField(QStringLiteral("Horizontal Spacing"), QStringLiteral("10.0"), {},
+    m_horizontalSpacing = makeField(QStringLiteral("Horizontal Spacing"), shownNumber(10, 1), {},
                                     QStringLiteral("horizontalSpacing"));
     m_verticalSpacing =
-        makeField(QStringLiteral("Vertical Spacing"), QStringLiteral("10.0"), {}, QStringLiteral("verticalSpacing"));
+        makeField(QStringLiteral("Vertical Spacing"), shownNumber(10, 1), {}, QStringLiteral("verticalSpacing"));
     addPair(m_horizontalSpacing, m_verticalSpacing);
     for (const FormField &number : {m_rows, m_columns})
         number.edit->setInputMethodHints(Qt::ImhDigitsOnly);
@@ -217,34 +217,45 @@ void ButtonGridDialog::submit()
         axis->values.setError(failing ? QStringLiteral("Enter pipe-separated values") : QString());
         valid = valid && !failing;
     }
-    const qint64 rows = integerOr(m_rows.text(), 8);
-    const qint64 columns = integerOr(m_columns.text(), 8);
+    const qint64 rows = integerOr(m_rows, 8);
+    const qint64 columns = integerOr(m_columns, 8);
     QString rowsProblem = cellCountProblem(rows, 0);
     const QString columnsProblem = cellCountProblem(columns, 0);
     if (rowsProblem.isEmpty() && columnsProblem.isEmpty())
         rowsProblem = cellCountProblem(rows, gridCellCount(rows, columns));
-    m_rows.setError(rowsProblem);
-    m_columns.setError(columnsProblem);
+    if (!rowsProblem.isEmpty())
+        m_rows.setError(rowsProblem);
+    if (!columnsProblem.isEmpty())
+        m_columns.setError(columnsProblem);
     valid = valid && rowsProblem.isEmpty() && columnsProblem.isEmpty();
-    if (!valid)
+    const double width = numberOr(m_cellWidth, 100);
+    const double height = numberOr(m_cellHeight, 50);
+    const double horizontal = numberOr(m_horizontalSpacing, 10);
+    const double vertical = numberOr(m_verticalSpacing, 10);
+    const qint64 rowStart = integerOr(m_row.start, 0);
+    const qint64 columnStart = integerOr(m_column.start, 0);
+    const qint64 linearStart = integerOr(m_linearStart, 0);
+    if (!valid
+        || holdsForASecondLook({m_rows, m_columns, m_cellWidth, m_cellHeight, m_horizontalSpacing, m_verticalSpacing,
+                                m_row.start, m_column.start, m_linearStart},
+                               QStringLiteral("Create")))
         return;
 
     ButtonGridDialogResult result;
     result.rows = rows;
     result.columns = columns;
-    result.cellWidth = numberOr(m_cellWidth.text(), 100);
-    result.cellHeight = numberOr(m_cellHeight.text(), 50);
-    result.horizontalSpacing = numberOr(m_horizontalSpacing.text(), 10);
-    result.verticalSpacing = numberOr(m_verticalSpacing.text(), 10);
+    result.cellWidth = width;
+    result.cellHeight = height;
+    result.horizontalSpacing = horizontal;
+    result.verticalSpacing = vertical;
     result.command = selectedCommand();
-    result.rowIndexMapping = buildIndexMapping(QStringLiteral("rowIndex"), integerOr(m_row.start.text(), 0),
-                                               m_row.values.text(), m_row.placeholder.text(), sourceOf(m_row));
-    result.columnIndexMapping =
-        buildIndexMapping(QStringLiteral("colIndex"), integerOr(m_column.start.text(), 0), m_column.values.text(),
-                          m_column.placeholder.text(), sourceOf(m_column));
+    result.rowIndexMapping = buildIndexMapping(QStringLiteral("rowIndex"), rowStart, m_row.values.text(),
+                                               m_row.placeholder.text(), sourceOf(m_row));
+    result.columnIndexMapping = buildIndexMapping(QStringLiteral("colIndex"), columnStart, m_column.values.text(),
+                                                  m_column.placeholder.text(), sourceOf(m_column));
     if (m_linear->isChecked())
-        result.linearIndexMapping = buildIndexMapping(QStringLiteral("index"), integerOr(m_linearStart.text(), 0),
-                                                      QString(), m_linearPlaceholder.text(), ValueSourceType::indexRange);
+        result.linearIndexMapping = buildIndexMapping(QStringLiteral("index"), linearStart, QString(),
+                                                      m_linearPlaceholder.text(), ValueSourceType::indexRange);
     const QString labelTemplate = m_labelTemplate.text();
     result.labelTemplate = labelTemplate.trimmed().isEmpty() ? kGridDefaultTemplate : labelTemplate;
     result.cellControlType = cellControlType();

@@ -35,11 +35,10 @@ ButtonRowDialog::ButtonRowDialog(QList<LayoutCommand> commands, RowGridCellContr
                         QStringLiteral("How many controls in the row"), QStringLiteral("cellCount"));
     m_count.edit->setInputMethodHints(Qt::ImhDigitsOnly);
     addField(m_count);
-    m_cellWidth = makeField(QStringLiteral("Cell Width"), QStringLiteral("100.0"), {}, QStringLiteral("cellWidth"));
-    m_cellHeight = makeField(QStringLiteral("Cell Height"), QStringLiteral("50.0"), {}, QStringLiteral("cellHeight"));
+    m_cellWidth = makeField(QStringLiteral("Cell Width"), shownNumber(100, 1), {}, QStringLiteral("cellWidth"));
+    m_cellHeight = makeField(QStringLiteral("Cell Height"), shownNumber(50, 1), {}, QStringLiteral("cellHeight"));
     addPair(m_cellWidth, m_cellHeight);
-    m_spacing = makeField(QStringLiteral("Spacing Between Buttons"), QStringLiteral("10.0"), {},
-                          QStringLiteral("spacing"));
+    m_spacing = makeField(QStringLiteral("Spacing Between Buttons"), shownNumber(10, 1), {}, QStringLiteral("spacing"));
     addField(m_spacing);
     for (const FormField &number : {m_cellWidth, m_cellHeight, m_spacing})
         number.edit->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
@@ -50,16 +49,21 @@ ButtonRowDialog::ButtonRowDialog(QList<LayoutCommand> commands, RowGridCellContr
 
 void ButtonRowDialog::submit()
 {
-    const qint64 count = integerOr(m_count.text(), 8);
+    const qint64 count = integerOr(m_count, 8);
     const QString problem = cellCountProblem(count, count);
-    m_count.setError(problem);
     if (!problem.isEmpty())
+        m_count.setError(problem);
+    const double width = numberOr(m_cellWidth, 100);
+    const double height = numberOr(m_cellHeight, 50);
+    const double spacing = numberOr(m_spacing, 10);
+    if (!problem.isEmpty()
+        || holdsForASecondLook({m_count, m_cellWidth, m_cellHeight, m_spacing}, QStringLiteral("Create")))
         return;
     ButtonRowDialogResult result;
     result.count = count;
-    result.cellWidth = numberOr(m_cellWidth.text(), 100);
-    result.cellHeight = numberOr(m_cellHeight.text(), 50);
-    result.spacing = numberOr(m_spacing.text(), 10);
+    result.cellWidth = width;
+    result.cellHeight = height;
+    result.spacing = spacing;
     result.command = selectedCommand();
     result.indexMapping.placeholderName = QStringLiteral("index");
     result.indexMapping.indexName = QStringLiteral("index");

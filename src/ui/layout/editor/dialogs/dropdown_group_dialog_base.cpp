@@ -66,10 +66,8 @@ DropdownGroupDialogBase::DropdownGroupDialogBase(bool withLabel, QList<LayoutCom
 
     const auto trackCount = [this](const FormField &field, qint64 *value) {
         connect(field.edit, &QLineEdit::textChanged, this, [value](const QString &text) {
-            bool ok = false;
-            const qint64 parsed = text.trimmed().toLongLong(&ok);
-            if (ok)
-                *value = parsed;
+            if (const std::optional<qint64> parsed = typedWholeNumber(text))
+                *value = *parsed;
         });
         field.edit->setInputMethodHints(Qt::ImhDigitsOnly);
     };
@@ -114,14 +112,14 @@ DropdownGroupDialogBase::DropdownGroupDialogBase(bool withLabel, QList<LayoutCom
         m_variable->addItem(variable->name, variable->id);
 
     addNote(QStringLiteral("Size & spacing"), TextRole::strong);
-    m_width = makeField(QStringLiteral("Width"), withLabel ? QStringLiteral("100.0") : QStringLiteral("120.0"), {},
+    m_width = makeField(QStringLiteral("Width"), shownNumber(withLabel ? 100 : 120, 1), {},
                         QStringLiteral("cellWidth"));
-    m_height = makeField(QStringLiteral("Height"), withLabel ? QStringLiteral("50.0") : QStringLiteral("40.0"), {},
+    m_height = makeField(QStringLiteral("Height"), shownNumber(withLabel ? 50 : 40, 1), {},
                          QStringLiteral("cellHeight"));
     addPair(m_width, m_height);
-    m_horizontalSpacing = makeField(QStringLiteral("H spacing"), QStringLiteral("8.0"), {},
+    m_horizontalSpacing = makeField(QStringLiteral("H spacing"), shownNumber(8, 1), {},
                                     QStringLiteral("horizontalSpacing"));
-    m_verticalSpacing = makeField(QStringLiteral("V spacing"), QStringLiteral("8.0"), {},
+    m_verticalSpacing = makeField(QStringLiteral("V spacing"), shownNumber(8, 1), {},
                                   QStringLiteral("verticalSpacing"));
     addPair(m_horizontalSpacing, m_verticalSpacing);
     for (const FormField &number : {m_width, m_height, m_horizontalSpacing, m_verticalSpacing})
@@ -188,10 +186,12 @@ std::optional<DropdownGroupDialogBase::Values> DropdownGroupDialogBase::validate
         values.command = m_commands.value(m_command->currentIndex() - 1);
     if (m_variable->currentIndex() > 0)
         values.variable = copyVariableRecord(*m_listVariables.value(m_variable->currentIndex() - 1));
-    values.width = numberOr(m_width.text(), m_withLabel ? 100 : 120);
-    values.height = numberOr(m_height.text(), m_withLabel ? 50 : 40);
-    values.horizontalSpacing = numberOr(m_horizontalSpacing.text(), 8);
-    values.verticalSpacing = numberOr(m_verticalSpacing.text(), 8);
+    values.width = numberOr(m_width, m_withLabel ? 100 : 120);
+    values.height = numberOr(m_height, m_withLabel ? 50 : 40);
+    values.horizontalSpacing = numberOr(m_horizontalSpacing, 8);
+    values.verticalSpacing = numberOr(m_verticalSpacing, 8);
+    if (holdsForASecondLook({m_width, m_height, m_horizontalSpacing, m_verticalSpacing}, QStringLiteral("Create")))
+        return std::nullopt;
     return values;
 }
 

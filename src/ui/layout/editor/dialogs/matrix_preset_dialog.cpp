@@ -1,10 +1,10 @@
 #include "ui/layout/editor/dialogs/matrix_preset_dialog.h"
 
+#include "ui/layout/editor/dialogs/group_dialog_numbers.h"
 #include "ui/widgets/exec_for_answer.h"
 #include "ui/widgets/number_field.h"
 #include "ui/widgets/selectable_chip.h"
 
-#include <QDoubleValidator>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,32 +16,34 @@ namespace {
 
 const QString kMatrixDefaultTemplate = QStringLiteral("Out {{rowIndex}}\u00D7{{colIndex}}");
 
-QString matrixIntProblem(const QString &text)
+// A required number of the dialog, or none with its error line saying why.
+std::optional<double> requiredNumber(const FormField &field, NumberRule rule, const QString &words)
 {
-    if (text.trimmed().isEmpty())
-        return QStringLiteral("Required");
-    const std::optional<qint64> value = typedWholeNumber(text);
+    if (field.text().trimmed().isEmpty()) {
+        markRefused(field.edit, QStringLiteral("Required"));
+        field.setError(refusalOf(field.edit));
+        return std::nullopt;
+    }
+    const std::optional<double> value = readNumberField(field.edit, rule);
     if (!value)
-        return QStringLiteral("Enter a whole number");
-    if (*value < 1 || *value > 32)
-        return QStringLiteral("Use 1\u201332");
-    return {};
+        markRefused(field.edit, words);
+    field.setError(refusalOf(field.edit));
+    return value;
 }
 
-QString matrixPositiveProblem(const QString &text)
+std::optional<qint64> requiredSide(const FormField &field)
 {
-    if (text.trimmed().isEmpty())
-        return QStringLiteral("Required");
-    const std::optional<double> value = typedNumber(text);
-    return value && *value > 0 ? QString() : QStringLiteral("Enter a number > 0");
-}
-
-QString matrixNonNegativeProblem(const QString &text)
-{
-    if (text.trimmed().isEmpty())
-        return QStringLiteral("Required");
-    const std::optional<double> value = typedNumber(text);
-    return value && *value >= 0 ? QString() : QStringLiteral("Enter 0 or greater");
+    if (field.text().trimmed().isEmpty()) {
+        markRefused(field.edit, QStringLiteral("Required"));
+        field.setError(refusalOf(field.edit));
+        return std::nullopt;
+    }
+    const std::optional<qint64> value = readWholeNumberField(field.edit, 1, 32);
+    if (!value)
+        markRefused(field.edit, typedWholeNumber(field.text()) ? QStringLiteral("Use 1\u201332")
+                                                               : QStringLiteral("Enter a whole number"));
+    field.setError(refusalOf(field.edit));
+    return value;
 }
 
 } // namespace
@@ -125,26 +127,26 @@ void MatrixPresetDialog::choose(MatrixOutputOptionStyle style)
 
 void MatrixPresetDialog::submit()
 {
-    bool valid = true;
-    const auto check = [&valid](const FormField &field, const QString &problem) {
-        field.setError(problem);
-        valid = valid && problem.isEmpty();
-    };
-    check(m_rows, matrixIntProblem(m_rows.text()));
-    check(m_columns, matrixIntProblem(m_columns.text()));
-    check(m_cellWidth, matrixPositiveProblem(m_cellWidth.text()));
-    check(m_cellHeight, matrixPositiveProblem(m_cellHeight.text()));
-    check(m_horizontalGap, matrixNonNegativeProblem(m_horizontalGap.text()));
-    check(m_verticalGap, matrixNonNegativeProblem(m_verticalGap.text()));
-    if (!valid)
+    const std::optional<qint64> rows = requiredSide(m_rows);
+    const std::optional<qint64> columns = requiredSide(m_columns);
+    const std::optional<double> width = requiredNumber(m_cellWidth, NumberRule::positive, QStringLiteral("Enter a number > 0"));
+    const std::optional<double> height = requiredNumber(m_cellHeight, NumberRule::positive, QStringLiteral("Enter a number > 0"));
+    const std::optional<double> horizontal =
+        requiredNumber(m_horizontalGap, NumberRule::nonNegative, QStringLiteral("Enter 0 or greater"));
+    const std::optional<double> vertical =
+        requiredNumber(m_verticalGap, NumberRule::nonNegative, QStringLiteral("Enter 0 or greater"));
+    if (!rows || !columns || !width || !height || !horizontal || !vertical)
+        return;
+    if (holdsForASecondLook({m_rows, m_columns, m_cellWidth, m_cellHeight, m_horizontalGap, m_verticalGap},
+                            QStringLiteral("Insert")))
         return;
     MatrixPresetDialogResult result;
-    result.rows = typedWholeNumber(m_rows.text()).value_or(1);
-    result.columns = typedWholeNumber(m_columns.text()).value_or(1);
-    result.cellWidth = typedNumber(m_cellWidth.text()).value_or(1);
-    result.cellHeight = typedNumber(m_cellHeight.text()).value_or(1);
-    result.horizontalSpacing = typedNumber(m_horizontalGap.text()).value_or(0);
-    result.verticalSpacing = typedNumber(m_verticalGap.text()).value_or(0);
+    result.rows = *rows;
+    result.columns = *columns;
+    result.cellWidth = *width;
+    result.cellHeight = *height;
+    result.horizontalSpacing = *horizontal;
+    result.verticalSpacing = *vertical;
     result.optionStyle = m_style;
     const QString labelTemplate = m_template.text().trimmed();
     result.labelTemplate = labelTemplate.isEmpty() ? kMatrixDefaultTemplate : labelTemplate;

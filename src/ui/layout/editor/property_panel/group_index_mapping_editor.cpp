@@ -9,6 +9,7 @@
 #include "ui/layout/shared/variable_picker_sheet.h"
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
+#include "ui/widgets/number_field.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -20,6 +21,7 @@
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace kelzo::layout {
 
@@ -174,10 +176,17 @@ QWidget *GroupIndexMappingEditor::buildMappingCard(const ButtonGroup &group, con
 
     if (!m_panel.field(prefix + QStringLiteral("_placeholder"))) {
         const IndexMappingFieldTexts initial = initialIndexMappingFieldTexts(mapping);
+        // The model's numbers as the user's locale writes them ("1,5").
+        const auto shown = [](const QString &modelText) {
+            const std::optional<double> value = typedNumber(modelText, QLocale::c());
+            return value ? (modelText.contains(u'.') && *value == std::trunc(*value) ? shownNumber(*value, 1)
+                                                                                      : shownNumber(*value))
+                         : modelText;
+        };
         m_panel.ensureLineField(prefix + QStringLiteral("_placeholder"), *initial.placeholder);
-        m_panel.ensureLineField(prefix + QStringLiteral("_offset"), *initial.offset);
+        m_panel.ensureLineField(prefix + QStringLiteral("_offset"), shown(*initial.offset));
         m_panel.ensureTextField(prefix + QStringLiteral("_list"), *initial.list);
-        m_panel.ensureLineField(prefix + QStringLiteral("_multiplier"), *initial.multiplier);
+        m_panel.ensureLineField(prefix + QStringLiteral("_multiplier"), shown(*initial.multiplier));
         m_panel.ensureLineField(prefix + QStringLiteral("_expression"), *initial.expression);
     }
     QPointer<GroupIndexMappingEditor> self(this);

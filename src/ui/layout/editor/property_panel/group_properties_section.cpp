@@ -12,6 +12,7 @@
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/widgets/number_field.h"
 
 #include <QDialog>
 #include <QFrame>
@@ -31,7 +32,7 @@ const QColor kGroupDefaultSwatch(0xFF2196F3u);
 const QColor kUngroupOrange(0xFFFF9800u);
 constexpr int kGroupSavedMessageSeconds = 2;
 
-QString groupWhole(double value) { return QString::number(value, 'f', 0); }
+QString groupWhole(double value) { return shownNumber(value, 0); }
 
 QList<ComponentPtr> shownMembers(const PropertyPanel &panel)
 {
@@ -117,18 +118,25 @@ QWidget *groupTopologyCard(PropertyPanel &panel, const ButtonGroup &group, const
             return;
         const ButtonGroup &g = *self->config().selectedGroup;
         const QList<ComponentPtr> now = resolveGroupMembers(g, self->config().pageComponents);
-        // A count that is no whole number is marked and stays as it is.
+        // A count that is no whole number is marked and stays as it is; one
+        // with another meaning ("1.000") is shown before it is applied.
+        QList<QLineEdit *> fields;
         const auto count = [&](const QString &key, qint64 current) {
-            return readWholeNumberField(self->lineField(key + groupId)).value_or(current);
+            QLineEdit *field = self->lineField(key + groupId);
+            fields << field;
+            return readWholeNumberField(field).value_or(current);
         };
+        const QString button = g.gridColumns ? QStringLiteral("Apply grid size") : QStringLiteral("Apply row length");
         if (!g.gridColumns) {
             const qint64 cells = count(QStringLiteral("group_topo_cells_"), g.componentIds.size());
-            Q_EMIT self->groupTopologyResizeRequested(g, std::nullopt, std::nullopt, cells);
+            if (!holdsForASecondLook(fields, button))
+                Q_EMIT self->groupTopologyResizeRequested(g, std::nullopt, std::nullopt, cells);
             return;
         }
         const qint64 rows = count(QStringLiteral("group_topo_rows_"), inferGridRowCount(g, now));
         const qint64 columns = count(QStringLiteral("group_topo_cols_"), g.gridColumns.value_or(1));
-        Q_EMIT self->groupTopologyResizeRequested(g, columns, rows, std::nullopt);
+        if (!holdsForASecondLook(fields, button))
+            Q_EMIT self->groupTopologyResizeRequested(g, columns, rows, std::nullopt);
     };
     const auto countField = [&](const QString &key, const QString &initial) {
         QLineEdit *field = panel.ensureLineField(key, initial);
@@ -139,14 +147,14 @@ QWidget *groupTopologyCard(PropertyPanel &panel, const ButtonGroup &group, const
     };
     if (!group.gridColumns) {
         QLineEdit *cells = countField(QStringLiteral("group_topo_cells_") + groupId,
-                                      QString::number(group.componentIds.size()));
+                                      shownWholeNumber(group.componentIds.size()));
         column->addWidget(GroupBindingCards::captionedField(QStringLiteral("Number of cells"), cells));
         panel.place(cells);
     } else {
         QLineEdit *rows = countField(QStringLiteral("group_topo_rows_") + groupId,
-                                     QString::number(inferGridRowCount(group, members)));
+                                     shownWholeNumber(inferGridRowCount(group, members)));
         QLineEdit *columns = countField(QStringLiteral("group_topo_cols_") + groupId,
-                                        QString::number(group.gridColumns.value_or(1)));
+                                        shownWholeNumber(group.gridColumns.value_or(1)));
         auto *row = new QHBoxLayout;
         row->setSpacing(8);
         row->addWidget(GroupBindingCards::captionedField(QStringLiteral("Rows"), rows), 1);

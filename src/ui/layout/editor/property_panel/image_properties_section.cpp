@@ -13,6 +13,7 @@
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/number_field.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -192,7 +193,7 @@ void addImageSource(PropertyPanel &panel, QVBoxLayout *column, const ImageCompon
         column->addWidget(sectionNote(QStringLiteral("Source: %1×%2 (%3:1)")
                                           .arg(probed->width)
                                           .arg(probed->height)
-                                          .arg(QString::number(ratio, 'f', 3)),
+                                          .arg(shownNumber(ratio, 3)),
                                       QStringLiteral("imageSourceSize")));
     }
     column->addWidget(imageHeading(QStringLiteral("Preview")));
@@ -277,7 +278,7 @@ void addImageZoomAndStyle(PropertyPanel &panel, QVBoxLayout *column, const Image
 {
     QPointer<PropertyPanel> self(&panel);
     column->addWidget(imageHeading(QStringLiteral("Zoom")));
-    QLineEdit *scale = imageNumberField(panel, QStringLiteral("img_scale"), QString::number(image.scale, 'f', 2),
+    QLineEdit *scale = imageNumberField(panel, QStringLiteral("img_scale"), shownNumber(image.scale, 2),
                                         "imageScaleEdits", NumberRule::positive, [](PropertyPanel &p, double value) {
                                             ImageComponent::Changes changes;
                                             changes.scale = value;
@@ -286,13 +287,13 @@ void addImageZoomAndStyle(PropertyPanel &panel, QVBoxLayout *column, const Image
     column->addWidget(labelledField(QStringLiteral("Scale (1 = normal)"), scale));
     auto *focal = new QHBoxLayout;
     focal->setSpacing(8);
-    QLineEdit *focalX = imageNumberField(panel, QStringLiteral("img_focalX"), QString::number(image.focalX, 'f', 2),
+    QLineEdit *focalX = imageNumberField(panel, QStringLiteral("img_focalX"), shownNumber(image.focalX, 2),
                                          "imageFocalXEdits", NumberRule::any, [](PropertyPanel &p, double value) {
                                              ImageComponent::Changes changes;
                                              changes.focalX = std::clamp(value, 0.0, 1.0);
                                              p.updateImage(changes);
                                          });
-    QLineEdit *focalY = imageNumberField(panel, QStringLiteral("img_focalY"), QString::number(image.focalY, 'f', 2),
+    QLineEdit *focalY = imageNumberField(panel, QStringLiteral("img_focalY"), shownNumber(image.focalY, 2),
                                          "imageFocalYEdits", NumberRule::any, [](PropertyPanel &p, double value) {
                                              ImageComponent::Changes changes;
                                              changes.focalY = std::clamp(value, 0.0, 1.0);
@@ -306,7 +307,7 @@ void addImageZoomAndStyle(PropertyPanel &panel, QVBoxLayout *column, const Image
     auto *opacityRow = new QHBoxLayout;
     opacityRow->addWidget(new QLabel(QStringLiteral("Opacity")));
     QSlider *opacity = unitSlider(QStringLiteral("imageOpacity"), image.opacity);
-    auto *opacityValue = new QLabel(QString::number(std::clamp(image.opacity, 0.0, 1.0), 'f', 2));
+    auto *opacityValue = new QLabel(shownNumber(std::clamp(image.opacity, 0.0, 1.0), 2));
     opacityValue->setObjectName(QStringLiteral("imageOpacityValue"));
     opacityRow->addWidget(opacity, 1);
     opacityRow->addWidget(opacityValue);
@@ -315,7 +316,7 @@ void addImageZoomAndStyle(PropertyPanel &panel, QVBoxLayout *column, const Image
     opacityValue->hide();
     QObject::connect(opacity, &QSlider::sliderPressed, opacityValue, [opacityValue] { opacityValue->show(); });
     QObject::connect(opacity, &QSlider::valueChanged, opacityValue, [opacityValue](int step) {
-        opacityValue->setText(QString::number(double(step) / kImageSliderSteps, 'f', 2));
+        opacityValue->setText(shownNumber(double(step) / kImageSliderSteps, 2));
     });
     onUnitSliderMoves(opacity, [self](double value) {
         if (!self)
@@ -326,7 +327,7 @@ void addImageZoomAndStyle(PropertyPanel &panel, QVBoxLayout *column, const Image
     });
 
     QLineEdit *radius = imageNumberField(panel, QStringLiteral("img_borderRadius"),
-                                         QString::number(image.borderRadius, 'f', 0), "imageRadiusEdits",
+                                         shownNumber(image.borderRadius, 0), "imageRadiusEdits",
                                          NumberRule::nonNegative, [](PropertyPanel &p, double value) {
                                              ImageComponent::Changes changes;
                                              changes.borderRadius = value;

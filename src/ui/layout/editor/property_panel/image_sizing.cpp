@@ -108,17 +108,17 @@ ImageSizing::CropFromFields ImageSizing::cropFromFieldTexts(const QString &x, co
 
 QString ImageSizing::sizeText(double value)
 {
-    return QString::number(value, 'f', 0);
+    return shownNumber(value, 0);
 }
 
 QString ImageSizing::ratioText(double value)
 {
-    return QString::number(value, 'f', 4);
+    return shownNumber(value, 4);
 }
 
 QString ImageSizing::cropText(double value)
 {
-    return QString::number(value, 'f', 2);
+    return shownNumber(value, 2);
 }
 
 } // namespace kelzo::layout

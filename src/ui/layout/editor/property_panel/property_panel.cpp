@@ -36,8 +36,8 @@ namespace kelzo::layout {
 
 namespace {
 
-QString noDecimals(double value) { return QString::number(value, 'f', 0); }
-QString decimals(double value, int places) { return QString::number(value, 'f', places); }
+QString noDecimals(double value) { return shownNumber(value, 0); }
+QString decimals(double value, int places) { return shownNumber(value, places); }
 
 // An integral value as an integer, otherwise the shortest decimal form.
 QString sliderNumber(double value)
@@ -45,16 +45,16 @@ QString sliderNumber(double value)
     if (std::isnan(value))
         return QStringLiteral("NaN");
     if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
-        return QString::number(qint64(value));
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+        return shownWholeNumber(qint64(value));
+    return shownNumber(value);
 }
 
 // A font size as a decimal number: a whole one with one decimal (16.0).
 QString decimalText(double value)
 {
     if (value == std::trunc(value))
-        return QString::number(value, 'f', 1);
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+        return shownNumber(value, 1);
+    return shownNumber(value);
 }
 
 QString mappingText(const Json &value)
@@ -69,7 +69,7 @@ QString mappingText(const Json &value)
 QString joined(const QStringList &lines) { return lines.join(u'\n'); }
 
 // The nearest whole number, halves up.
-QString wholeHalfUp(double value) { return QString::number(std::floor(value + 0.5), 'f', 0); }
+QString wholeHalfUp(double value) { return shownNumber(std::floor(value + 0.5), 0); }
 
 // The slider's field texts, in the order the fields are shown.
 // What a slider field's text stands for, written as the model writes it: a
@@ -95,8 +95,8 @@ QList<std::pair<QString, QString>> sliderFieldTexts(const SliderComponent &slide
             {QStringLiteral("slider_levels"), slider.levels.join(u'|')},
             {QStringLiteral("slider_suffix"), slider.valueSuffix.value_or(QString())},
             {QStringLiteral("slider_decimals"),
-             slider.valueDecimals ? QString::number(*slider.valueDecimals) : QString()},
-            {QStringLiteral("slider_live_debounce_ms"), QString::number(slider.liveCommandDebounceMs)},
+             slider.valueDecimals ? shownWholeNumber(*slider.valueDecimals) : QString()},
+            {QStringLiteral("slider_live_debounce_ms"), shownWholeNumber(slider.liveCommandDebounceMs)},
             {QStringLiteral("slider_border_radius"), wholeHalfUp(slider.borderRadius)}};
 }
 

@@ -28,6 +28,7 @@
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
 #include "ui/widgets/standard_dialog_buttons.h"
+#include "ui/widgets/number_field.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -198,8 +199,8 @@ QWidget *PropertyPanel::buildPositionProperties()
     auto *row = new QHBoxLayout;
     row->setSpacing(8);
     const ComponentPtr c = m_config.selectedComponent;
-    QLineEdit *x = commitOnBlurNumberField(QStringLiteral("x"), QString::number(c->x, 'f', 0), [this] { commitPosition(); });
-    QLineEdit *y = commitOnBlurNumberField(QStringLiteral("y"), QString::number(c->y, 'f', 0), [this] { commitPosition(); });
+    QLineEdit *x = commitOnBlurNumberField(QStringLiteral("x"), shownNumber(c->x, 0), [this] { commitPosition(); });
+    QLineEdit *y = commitOnBlurNumberField(QStringLiteral("y"), shownNumber(c->y, 0), [this] { commitPosition(); });
     row->addWidget(labelledField(QStringLiteral("X"), x), 1);
     row->addWidget(labelledField(QStringLiteral("Y"), y), 1);
     place(x);
@@ -216,10 +217,10 @@ QWidget *PropertyPanel::buildSizeProperties()
     row->setSpacing(8);
     const ComponentPtr c = m_config.selectedComponent;
     QLineEdit *width = commitOnBlurNumberField(
-        QStringLiteral("width"), QString::number(c->width, 'f', 0), [this] { commitSize(); },
+        QStringLiteral("width"), shownNumber(c->width, 0), [this] { commitSize(); },
         [this] { m_lastFocusedSizeField = SizeField::width; });
     QLineEdit *height = commitOnBlurNumberField(
-        QStringLiteral("height"), QString::number(c->height, 'f', 0), [this] { commitSize(); },
+        QStringLiteral("height"), shownNumber(c->height, 0), [this] { commitSize(); },
         [this] { m_lastFocusedSizeField = SizeField::height; });
     row->addWidget(labelledField(QStringLiteral("Width"), width), 1);
     row->addWidget(labelledField(QStringLiteral("Height"), height), 1);

@@ -8,6 +8,7 @@
 #include "ui/base/theme.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/message_bars.h"
+#include "ui/layout/shared/stream_size_notes.h"
 #include "core/common/detach.h"
 
 #include <QHBoxLayout>
@@ -220,19 +221,20 @@ void PropertyPanel::applyRtspOriginalSize()
     const auto stream = selectedStreamOf(m_config);
     if (!stream)
         return;
-    if (!stream->sourceWidth || !stream->sourceHeight || !(*stream->sourceWidth > 0) || !(*stream->sourceHeight > 0)) {
+    const std::optional<QSizeF> source = StreamSizeNotes::sourceSize(*stream, m_config.document.get());
+    if (!source) {
         showRtspSourceSizeUnknown();
         return;
     }
-    const double ratio = *stream->sourceWidth / *stream->sourceHeight;
+    const double ratio = source->width() / source->height();
     RTSPComponent::Changes changes;
-    changes.width = *stream->sourceWidth;
-    changes.height = *stream->sourceHeight;
+    changes.width = source->width();
+    changes.height = source->height();
     changes.aspectRatio = ratio;
     changes.lockAspectRatio = true;
     updateRtsp(changes);
-    writeField(QStringLiteral("width"), ImageSizing::sizeText(*stream->sourceWidth));
-    writeField(QStringLiteral("height"), ImageSizing::sizeText(*stream->sourceHeight));
+    writeField(QStringLiteral("width"), ImageSizing::sizeText(source->width()));
+    writeField(QStringLiteral("height"), ImageSizing::sizeText(source->height()));
     writeField(QStringLiteral("rtsp_aspectRatio"), ImageSizing::ratioText(ratio));
 }
 

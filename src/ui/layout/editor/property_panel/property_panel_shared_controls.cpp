@@ -149,7 +149,7 @@ QWidget *PropertyPanel::buildLabelTypographyControls(const TypographyOptions &op
 
     const bool created = !lineField(options.fontSizeKey);
     QLineEdit *size = ensureLineField(options.fontSizeKey,
-                                      options.fontSize ? QString::number(*options.fontSize) : QString());
+                                      options.fontSize ? shownNumber(*options.fontSize) : QString());
     size->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     // The field outlives this build; it reports through the latest callback.
     if (created)

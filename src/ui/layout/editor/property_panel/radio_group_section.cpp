@@ -11,6 +11,7 @@
 #include "ui/layout/shared/variable_picker_field.h"
 #include "ui/layout/shared/variable_picker_sheet.h"
 #include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/number_field.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -60,7 +61,7 @@ void editRadioGroup(PropertyPanel &panel, const RadioGroupChanges &changes)
         updateRadioGroup(panel.editTarget(), *sink, changes);
 }
 
-QString radioRadiusText(double radius) { return QString::number(radius, 'f', 1); }
+QString radioRadiusText(double radius) { return shownNumber(radius, 1); }
 
 QWidget *radioOptionsField(PropertyPanel &panel, const RadioGroupComponent &radio)
 {

@@ -241,13 +241,8 @@ QPushButton *wrappingButton(const QIcon &icon, const QString &text, const QStrin
 QString radiusFieldText(double value)
 {
     if (value == std::trunc(value))
-        return QString::number(value, 'f', 1);
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-std::optional<double> finiteFieldNumber(const QString &text)
-{
-    return typedNumber(text);
+        return shownNumber(value, 1);
+    return shownNumber(value);
 }
 
 QPlainTextEdit *twoLineTextField(PropertyPanel &panel, const QString &key, const QString &seed)

@@ -139,8 +139,4 @@ QLabel *sectionNote(const QString &text, const QString &name = {}, const std::op
 // A panel text field two lines tall that wraps, made once per key.
 QPlainTextEdit *twoLineTextField(PropertyPanel &panel, const QString &key, const QString &seed);
 
-// A finite number, in the C form or the user's (white space around it
-// ignored), else none.
-std::optional<double> finiteFieldNumber(const QString &text);
-
 } // namespace kelzo::layout

@@ -64,7 +64,7 @@ QString modeNote(SliderValueMode mode)
 
 QString shortest(double value)
 {
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
+    return shownNumber(value);
 }
 
 // Min and Max refuse what would leave the runtime slider without a proper
@@ -74,11 +74,14 @@ std::optional<SliderChanges> rangeChange(const SliderComponent &slider, const QS
                                          QString &why)
 {
     const bool atLeastZero = key == QLatin1String("slider_step") || key == QLatin1String("slider_border_radius");
-    const std::optional<double> value = finiteFieldNumber(typed);
+    const std::optional<TypedNumber> reading = readTypedNumber(typed);
+    const std::optional<double> value = reading ? std::optional<double>(reading->value) : std::nullopt;
     if (!value || (atLeastZero && *value < 0)) {
         why = numberAdvice(atLeastZero ? NumberRule::nonNegative : NumberRule::any);
         return std::nullopt;
     }
+    // Taken; a text with another meaning says which it took.
+    why = numberDoubt(*reading);
     SliderChanges changes;
     if (key == QLatin1String("slider_min")) {
         if (std::isfinite(slider.max) && *value > slider.max) {
@@ -109,24 +112,26 @@ std::optional<SliderChanges> decimalsChange(const QString &typed, QString &why)
         changes.clearValueDecimals = true;
         return changes;
     }
-    const std::optional<qint64> decimals = typedWholeNumber(typed);
-    if (!decimals || *decimals < 0) {
+    const std::optional<TypedNumber> decimals = readTypedWholeNumber(typed);
+    if (!decimals || decimals->value < 0) {
         why = wholeNumberAdvice(NumberRule::nonNegative) + QStringLiteral(", or leave it empty");
         return std::nullopt;
     }
-    changes.valueDecimals = decimals;
+    why = numberDoubt(*decimals);
+    changes.valueDecimals = qint64(decimals->value);
     return changes;
 }
 
 std::optional<SliderChanges> debounceChange(const QString &typed, QString &why)
 {
-    const std::optional<qint64> ms = typedWholeNumber(typed);
+    const std::optional<TypedNumber> ms = readTypedWholeNumber(typed);
     if (!ms) {
         why = wholeNumberAdvice();
         return std::nullopt;
     }
+    why = numberDoubt(*ms);
     SliderChanges changes;
-    changes.liveCommandDebounceMs = ms;
+    changes.liveCommandDebounceMs = qint64(ms->value);
     return changes;
 }
 
@@ -167,7 +172,9 @@ QWidget *sliderTextField(SliderCardContext &card, const QString &key, const QStr
             return;
         QString why;
         const std::optional<SliderChanges> changes = parse(self->fieldText(key), why);
-        markRefused(self->lineField(key), changes ? QString() : why);
+        // What did not take says how to write it; what took with another
+        // meaning says which it took.
+        markRefused(self->lineField(key), why);
         if (changes)
             editSlider(*self, *changes);
     });

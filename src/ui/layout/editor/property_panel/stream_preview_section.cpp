@@ -19,6 +19,8 @@
 #include "ui/widgets/ip_addr_helper.h"
 #include "ui/widgets/material_icon.h"
 #include "ui/widgets/toggle_switch.h"
+#include "ui/widgets/number_field.h"
+#include "ui/layout/shared/stream_size_notes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -258,7 +260,7 @@ void addStreamBoundary(PropertyPanel &panel, QVBoxLayout *column, const RTSPComp
     color->setObjectName(QStringLiteral("streamBoundaryColorRow"));
     column->addWidget(color);
     QLineEdit *width = panel.ensureLineField(QStringLiteral("rtsp_borderWidth"),
-                                             QString::number(rtspBoundaryFromStyle(stream.style).width, 'f', 1));
+                                             shownNumber(rtspBoundaryFromStyle(stream.style).width, 1));
     width->setInputMethodHints(Qt::ImhFormattedNumbersOnly);
     onEachEdit(width, "streamBorderWidthEdits", &panel, [updateStyle, width](const QString &) {
         const std::optional<double> value = readNumberField(width, NumberRule::nonNegative);
@@ -408,9 +410,9 @@ QWidget *StreamPreviewSection::build(PropertyPanel &panel)
     setTextRole(frame, TextRole::strong);
     column->addWidget(frame);
     column->addWidget(sectionNote(QStringLiteral("Aspect lock is the link icon between Width and Height")));
-    if (stream->sourceWidth && stream->sourceHeight && *stream->sourceWidth > 0 && *stream->sourceHeight > 0)
-        column->addWidget(sectionNote(QStringLiteral("Source: ") + ImageSizing::sizeText(*stream->sourceWidth)
-                                          + QStringLiteral("×") + ImageSizing::sizeText(*stream->sourceHeight),
+    if (const std::optional<QSizeF> source = StreamSizeNotes::sourceSize(*stream, panel.config().document.get()))
+        column->addWidget(sectionNote(QStringLiteral("Source: ") + ImageSizing::sizeText(source->width())
+                                          + QStringLiteral("×") + ImageSizing::sizeText(source->height()),
                                       QStringLiteral("streamSourceSize")));
     addAspectRatioField(panel, column, QStringLiteral("rtsp_aspectRatio"), "streamAspectEdits", *stream,
                         &PropertyPanel::updateRtsp);

@@ -3,6 +3,7 @@
 // stores, the stream's aspect reset and source size, and the crop fields'
 // commits.
 #include "tst_property_panel_sections.h"
+#include "ui/widgets/number_field.h"
 #include "support/ui/widget_steps.h"
 #include "ui/base/theme.h"
 
@@ -66,7 +67,7 @@ private Q_SLOTS:
         shown<QToolButton>(QStringLiteral("aspectLockButton"))->click();
         QTRY_VERIFY(stream()->lockAspectRatio);
         QCOMPARE(QString::number(*stream()->aspectRatio, 'f', 4), QStringLiteral("1.7778"));
-        QCOMPARE(panel().fieldText(QStringLiteral("rtsp_aspectRatio")), QStringLiteral("1.7778"));
+        QCOMPARE(panel().fieldText(QStringLiteral("rtsp_aspectRatio")), shownNumber(1.7778, 4));
         QTRY_COMPARE(aspectState(), QStringLiteral("Aspect locked"));
         QCOMPARE(shown<QToolButton>(QStringLiteral("aspectLockButton"))->toolTip(), QStringLiteral("Unlock aspect ratio"));
     }
@@ -94,7 +95,7 @@ private Q_SLOTS:
         QTRY_VERIFY(stream()->lockAspectRatio);
         QCOMPARE(stream()->height, 90.0);
         QCOMPARE(panel().fieldText(QStringLiteral("height")), QStringLiteral("90"));
-        QCOMPARE(panel().fieldText(QStringLiteral("rtsp_aspectRatio")), QStringLiteral("1.7778"));
+        QCOMPARE(panel().fieldText(QStringLiteral("rtsp_aspectRatio")), shownNumber(1.7778, 4));
     }
 
     void cropFieldsCommitTogether_data()
@@ -127,7 +128,7 @@ private Q_SLOTS:
         QStringList texts;
         for (const QString &key : keys)
             texts << panel().fieldText(key);
-        QCOMPARE(texts, shown);
+        QCOMPARE(texts, test::inLocaleWriting(shown));
         QTRY_COMPARE(image(QStringLiteral("img"))->activeCrop().has_value(), cropped);
     }
 };

@@ -5,6 +5,7 @@
 // into the bound commands, and the text card's driven text, font size and
 // own variable; pictures at the smallest and largest window.
 #include "core/common/value_helpers.h"
+#include "ui/widgets/number_field.h"
 #include "core/layout/editor/custom_value_mapping_helpers.h"
 #include "core/layout/editor/group_label_template.h"
 #include "support/component_edit_fixture.h"
@@ -296,7 +297,7 @@ private Q_SLOTS:
         choose(shown<QComboBox>(QStringLiteral("shapePicker")), QStringLiteral("Rounded Rectangle"));
         QTRY_VERIFY(shown(QStringLiteral("field_borderRadius")));
         QLineEdit *radius = field(QStringLiteral("borderRadius"));
-        QCOMPARE(radius->text(), QStringLiteral("4.0"));
+        QCOMPARE(radius->text(), shownNumber(4.0, 1));
         const int notices = host().sink().notices;
         test::retype(radius, typed);
         QCOMPARE(host().sink().notices, notices);
@@ -627,7 +628,7 @@ private Q_SLOTS:
         QVERIFY(storedText(QStringLiteral("txt"))->locked);
 
         select(QStringLiteral("tf"), QStringLiteral("textCard"));
-        QTRY_COMPARE(field(QStringLiteral("text_fontSize"))->text(), QStringLiteral("14.0"));
+        QTRY_COMPARE(field(QStringLiteral("text_fontSize"))->text(), shownNumber(14.0, 1));
     }
 
     void screens_data()

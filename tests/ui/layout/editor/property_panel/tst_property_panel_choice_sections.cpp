@@ -5,6 +5,7 @@
 // lines kept as typed, pipe-separated options, one option's label and value,
 // the radio look; pictures at the smallest and largest window.
 #include "core/common/value_helpers.h"
+#include "ui/widgets/number_field.h"
 #include "core/layout/editor/panel_picker_lists.h"
 #include "core/layout/model/variable_provisioning.h"
 #include "support/component_edit_fixture.h"
@@ -813,7 +814,7 @@ private Q_SLOTS:
         open();
         select(QStringLiteral("rg"), QStringLiteral("radioGroupSection"));
         QLineEdit *radius = panel().lineField(QStringLiteral("radio_borderRadius_rg"));
-        QCOMPARE(radius->text(), QStringLiteral("4.0"));
+        QCOMPARE(radius->text(), shownNumber(4.0, 1));
         test::retype(radius, typed);
         QTRY_COMPARE(radio()->borderRadius, stored);
         QCOMPARE(panel().fieldText(QStringLiteral("radio_borderRadius_rg")), typed);

@@ -5,6 +5,7 @@
 // shape and radius, bindings and label bookkeeping; pictures of both cards,
 // free and grouped, at the smallest and largest window.
 #include "core/layout/editor/group_label_template.h"
+#include "ui/widgets/number_field.h"
 #include "core/layout/model/dropdown_components.h"
 #include "tst_property_panel_sections.h"
 #include "ui/base/theme.h"
@@ -210,7 +211,7 @@ private Q_SLOTS:
     {
         m_panel.open(dropdownLayout(false, false));
         m_panel.select(QStringLiteral("dwl"), QStringLiteral("dropdownWithLabelCard"));
-        QCOMPARE(m_panel.field(QStringLiteral("dwl_borderRadius"))->text(), QStringLiteral("4.0"));
+        QCOMPARE(m_panel.field(QStringLiteral("dwl_borderRadius"))->text(), shownNumber(4.0, 1));
         test::SectionPanel::paste(m_panel.field(QStringLiteral("dwl_borderRadius")), QStringLiteral("-2"));
         QCOMPARE(labelled()->borderRadius, 4.0);
         test::SectionPanel::paste(m_panel.field(QStringLiteral("dwl_borderRadius")), QStringLiteral("9.5"));

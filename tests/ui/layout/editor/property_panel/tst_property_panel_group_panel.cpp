@@ -4,6 +4,7 @@
 // confirmations, the command preview, and the index mapping cards with their
 // one pending edit.
 #include "core/layout/design/templates/page_template_chrome.h"
+#include "ui/widgets/number_field.h"
 #include "core/layout/editor/group_index_mapping_edits.h"
 #include "support/ui/property_panel_host.h"
 #include "support/ui/widget_steps.h"
@@ -103,7 +104,7 @@ private Q_SLOTS:
         QVERIFY(labelTexts().contains(QStringLiteral("Available for labels: {{row}}, {{col}}")));
         QCOMPARE(panel().fieldText(QStringLiteral("group_topo_rows_grid")), QStringLiteral("2"));
         QCOMPARE(panel().fieldText(QStringLiteral("group_topo_cols_grid")), QStringLiteral("3"));
-        QCOMPARE(panel().fieldText(QStringLiteral("im_grid_1_offset")), QStringLiteral("1.0"));
+        QCOMPARE(panel().fieldText(QStringLiteral("im_grid_1_offset")), shownNumber(1.0, 1));
         QCOMPARE(panel().fieldText(QStringLiteral("group_label_template")), QStringLiteral("R{{row}} C{{col}}"));
     }
 
@@ -536,7 +537,8 @@ private Q_SLOTS:
             panel().lineField(QStringLiteral("im_crow_0_offset"))->setText(offsetText);
         auto *source = shown(QStringLiteral("indexMappingCard_0"))->findChild<QComboBox *>(QStringLiteral("valueSource"));
         Q_EMIT source->activated(source->findData(choice));
-        QTEST(panel().fieldText(QStringLiteral("im_crow_0_offset")), "shownOffset");
+        QFETCH(QString, shownOffset);
+        QCOMPARE(panel().fieldText(QStringLiteral("im_crow_0_offset")), test::inLocaleWriting(shownOffset));
         if (IndexOperationType(choice) == IndexOperationType::offset)
             QTRY_VERIFY(panel().lineField(QStringLiteral("im_crow_0_offset"))->isVisible());
         QTRY_COMPARE(group(QStringLiteral("crow")).indexMappings.at(0).operationType, IndexOperationType(choice));

@@ -7,6 +7,8 @@
 // editor and its pick comes back to the same image; a probe overtaken by a
 // newer pick changes nothing. Pictures of the card at both window sizes.
 #include "core/layout/images/layout_image_refs.h"
+#include "support/ui/widget_steps.h"
+#include "ui/widgets/number_field.h"
 #include "core/layout/images/layout_image_store.h"
 #include "core/layout/images/media_catalog.h"
 #include "peers/http_peer.h"
@@ -226,10 +228,10 @@ private Q_SLOTS:
         QVERIFY(sourceLine().isEmpty());
 
         click(QStringLiteral("resetAspect"));
-        QTRY_COMPARE(sourceLine(), source);
+        QTRY_COMPARE(sourceLine(), test::inLocaleWriting(source));
         QCOMPARE(image()->width, 200.0);
         QVERIFY(qFuzzyCompare(image()->height, resetHeight));
-        QCOMPARE(panel().fieldText(QStringLiteral("img_aspectRatio")), ratio);
+        QCOMPARE(panel().fieldText(QStringLiteral("img_aspectRatio")), test::inLocaleWriting(ratio));
         QVERIFY(image()->lockAspectRatio);
 
         click(QStringLiteral("originalSize"));
@@ -237,8 +239,8 @@ private Q_SLOTS:
         QCOMPARE(image()->height, originalHeight);
         QCOMPARE(panel().fieldText(QStringLiteral("width")), QString::number(originalWidth));
         QCOMPARE(panel().fieldText(QStringLiteral("height")), QString::number(originalHeight));
-        QCOMPARE(panel().fieldText(QStringLiteral("img_aspectRatio")), ratio);
-        QTRY_COMPARE(sourceLine(), source);
+        QCOMPARE(panel().fieldText(QStringLiteral("img_aspectRatio")), test::inLocaleWriting(ratio));
+        QTRY_COMPARE(sourceLine(), test::inLocaleWriting(source));
     }
 
     void silentServerEndsInTheFailureMessage()
@@ -297,7 +299,7 @@ private Q_SLOTS:
         QVERIFY(entry);
         QCOMPARE(entry->sourceLabel, std::optional<QString>(QStringLiteral("Poster.PNG")));
         QCOMPARE(entry->mediaType, QStringLiteral("image/png"));
-        QTRY_COMPARE(sourceLine(), QStringLiteral("Source: 64×48 (1.333:1)"));
+        QTRY_COMPARE(sourceLine(), test::inLocaleWriting(QStringLiteral("Source: 64×48 (1.333:1)")));
         QCOMPARE(image()->height, 150.0);
         QCOMPARE(panel().fieldText(QStringLiteral("img_url")), QString());
         QCOMPARE(shown<QLabel>(QStringLiteral("imageLocalNote"))->text(), QStringLiteral("Media library · local image"));
@@ -309,10 +311,10 @@ private Q_SLOTS:
         open();
         m_picker->path = file(QStringLiteral("wide.png"));
         click(QStringLiteral("chooseImageFromDevice"));
-        QTRY_COMPARE(sourceLine(), QStringLiteral("Source: 320×180 (1.778:1)"));
+        QTRY_COMPARE(sourceLine(), test::inLocaleWriting(QStringLiteral("Source: 320×180 (1.778:1)")));
         const QString first = image()->imagePath;
         click(QStringLiteral("chooseImageFromDevice"));
-        QTRY_COMPARE(sourceLine(), QStringLiteral("Source: 320×180 (1.778:1)"));
+        QTRY_COMPARE(sourceLine(), test::inLocaleWriting(QStringLiteral("Source: 320×180 (1.778:1)")));
         QCOMPARE(image()->imagePath, first);
         QCOMPARE(m_host->context().layoutImages().listEntries().size(), 1);
         QCOMPARE(m_host->context().mediaCatalog().listEntries().size(), 1);
@@ -338,7 +340,7 @@ private Q_SLOTS:
         QTRY_COMPARE(m_navigator->top(), static_cast<QWidget *>(m_host.data()));
         QTRY_COMPARE(image()->imagePath, reference);
         QCOMPARE(panel().config().selectedComponent->id, QStringLiteral("img"));
-        QTRY_COMPARE(sourceLine(), QStringLiteral("Source: 320×180 (1.778:1)"));
+        QTRY_COMPARE(sourceLine(), test::inLocaleWriting(QStringLiteral("Source: 320×180 (1.778:1)")));
 
         // Closed without a choice: nothing changes.
         click(QStringLiteral("chooseImageFromLibrary"));
@@ -407,15 +409,15 @@ private Q_SLOTS:
         // A newer pick while the first probe waits.
         m_picker->path = file(QStringLiteral("tall.webp"));
         click(QStringLiteral("chooseImageFromDevice"));
-        QTRY_COMPARE(sourceLine(), QStringLiteral("Source: 90×120 (0.750:1)"));
+        QTRY_COMPARE(sourceLine(), test::inLocaleWriting(QStringLiteral("Source: 90×120 (0.750:1)")));
         const double height = image()->height;
 
         slow.releaseHeld();
         QTRY_VERIFY(m_host->context().layoutImages().getCachedFilePath(late));
         QTRY_VERIFY(panel().body() && !panel().isRebuilding());
-        QCOMPARE(sourceLine(), QStringLiteral("Source: 90×120 (0.750:1)"));
+        QCOMPARE(sourceLine(), test::inLocaleWriting(QStringLiteral("Source: 90×120 (0.750:1)")));
         QCOMPARE(image()->height, height);
-        QCOMPARE(panel().fieldText(QStringLiteral("img_aspectRatio")), QStringLiteral("0.7500"));
+        QCOMPARE(panel().fieldText(QStringLiteral("img_aspectRatio")), shownNumber(0.7500, 4));
         QVERIFY(!test::shownMessages(&panel()).contains(QStringLiteral("Could not read image size — check the URL or asset")));
     }
 
@@ -439,7 +441,7 @@ private Q_SLOTS:
             typeUrl(served(QStringLiteral("wide.png")));
             click(QStringLiteral("resetAspect"));
         }
-        QTRY_COMPARE(sourceLine(), QStringLiteral("Source: 320×180 (1.778:1)"));
+        QTRY_COMPARE(sourceLine(), test::inLocaleWriting(QStringLiteral("Source: 320×180 (1.778:1)")));
         if (kind == u"crop") {
             const QStringList values{QStringLiteral("0.25"), QStringLiteral("0.1"), QStringLiteral("0.5"), QStringLiteral("0.6")};
             const QStringList keys{QStringLiteral("img_cropX"), QStringLiteral("img_cropY"), QStringLiteral("img_cropW"),

@@ -3,6 +3,7 @@
 // alignment shown only for the fits that use it, the crop's "Reset", and the
 // zoom and radius fields' accepted values, and the style sliders.
 #include "tst_property_panel_sections.h"
+#include "ui/widgets/number_field.h"
 #include "ui/base/theme.h"
 
 #include <QComboBox>
@@ -112,7 +113,7 @@ private Q_SLOTS:
         QTRY_VERIFY(shown<QPushButton>(QStringLiteral("resetCrop")));
         shown<QPushButton>(QStringLiteral("resetCrop"))->click();
         QTRY_VERIFY(!image()->activeCrop());
-        QCOMPARE(panel().fieldText(QStringLiteral("img_cropW")), QStringLiteral("1.00"));
+        QCOMPARE(panel().fieldText(QStringLiteral("img_cropW")), shownNumber(1.00, 2));
         QTRY_VERIFY(!shown(QStringLiteral("resetCrop")));
     }
 
@@ -173,7 +174,7 @@ private Q_SLOTS:
         slider->setValue(10);
         QCOMPARE(stored(), start + step * 0.05);
         if (opacity)
-            QCOMPARE(shown<QLabel>(QStringLiteral("imageOpacityValue"))->text(), QStringLiteral("0.50"));
+            QCOMPARE(shown<QLabel>(QStringLiteral("imageOpacityValue"))->text(), shownNumber(0.50, 2));
         slider->setSliderDown(false);
         QTRY_COMPARE(stored(), 0.5);
     }

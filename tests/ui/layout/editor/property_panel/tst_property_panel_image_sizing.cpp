@@ -3,6 +3,8 @@
 // lock stores, the exact pixel size, the aspect resets of both kinds, and
 // the crop read, clamped or cleared from the four field texts.
 #include "ui/layout/editor/property_panel/image_sizing.h"
+#include "support/ui/widget_steps.h"
+#include "ui/widgets/number_field.h"
 
 #include <QTest>
 
@@ -128,7 +130,7 @@ private slots:
         QFETCH(double, height);
         QFETCH(QString, ratio);
         const std::optional<double> got = ImageSizing::ratioStoredOnLock(200, height, optionalSide(stored), locked);
-        QCOMPARE(got ? ImageSizing::ratioText(*got) : QString(), ratio);
+        QCOMPARE(got ? ImageSizing::ratioText(*got) : QString(), test::inLocaleWriting(ratio));
     }
 
     void originalSizeTakesPixels()
@@ -144,7 +146,7 @@ private slots:
         QCOMPARE(image->width, 1920.0);
         QCOMPARE(image->height, 1080.0);
         QVERIFY(image->lockAspectRatio);
-        QCOMPARE(ImageSizing::ratioText(*image->aspectRatio), QStringLiteral("1.7778"));
+        QCOMPARE(ImageSizing::ratioText(*image->aspectRatio), shownNumber(1.7778, 4));
     }
 
     void imageAspectResetFromPixels()
@@ -158,7 +160,7 @@ private slots:
         QVERIFY(ImageSizing::updateImage(sizingTarget(sizedImage(400, 100, false, std::nullopt)), sink, changes));
         QCOMPARE(ImageSizing::sizeText(sink.reported.first()->height), QStringLiteral("300"));
         QCOMPARE(ImageSizing::sizeText(sink.reported.first()->width), QStringLiteral("400"));
-        QCOMPARE(ImageSizing::ratioText(ratio), QStringLiteral("1.3333"));
+        QCOMPARE(ImageSizing::ratioText(ratio), shownNumber(1.3333, 4));
         QCOMPARE(ImageSizing::pixelRatio(800, 0), 1.0);
     }
 
@@ -224,7 +226,7 @@ private slots:
         if (got.crop)
             cropTexts = {ImageSizing::cropText(got.crop->x()), ImageSizing::cropText(got.crop->y()),
                          ImageSizing::cropText(got.crop->width()), ImageSizing::cropText(got.crop->height())};
-        QCOMPARE(cropTexts, shown);
+        QCOMPARE(cropTexts, test::inLocaleWriting(shown));
     }
 };
 

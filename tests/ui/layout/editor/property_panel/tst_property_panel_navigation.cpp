@@ -6,6 +6,7 @@
 // the action items' kinds, fields, additions and removals; pictures of the
 // four cards and of a menu of three items at the smallest and largest window.
 #include "core/data/device_data.h"
+#include "ui/widgets/number_field.h"
 #include "core/layout/document/layout_documents.h"
 #include "core/layout/model/action_button_components.h"
 #include "core/layout/model/dropdown_components.h"
@@ -250,7 +251,7 @@ private Q_SLOTS:
             return std::dynamic_pointer_cast<DevicePanelButtonComponent>(c)->borderRadius;
         };
         QLineEdit *field = m_panel.field(key);
-        QCOMPARE(field->text(), QStringLiteral("4.0"));
+        QCOMPARE(field->text(), shownNumber(4.0, 1));
         test::retype(field, QStringLiteral("1"));
         QTRY_COMPARE(radius(), 1.0);
         QTest::keyClicks(m_panel.field(key), QStringLiteral("2"));

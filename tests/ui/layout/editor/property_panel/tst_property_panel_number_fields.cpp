@@ -126,6 +126,99 @@ private Q_SLOTS:
         QTRY_COMPARE(storedNumber(m_panel.stored(id), property), 2.25);
         QTRY_VERIFY(refusalOf(m_panel.field(key)).isEmpty());
     }
+
+    // A German user's numbers: a comma or point before exactly three digits
+    // reads two ways, and is taken as German writes it with its other
+    // meaning beside it; before a leading 0 it reads one way only.
+    void germanNumbersAreTakenAsMeant_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("card");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("onEnter");
+        QTest::addColumn<QString>("property");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("mark");
+        QTest::newRow("slider step 1,500") << "sl" << "sliderCard" << "slider_step" << true << "step" << "1,500" << 1.5
+                                           << "Taken as 1,5. If you meant 1500, write 1500.";
+        QTest::newRow("slider step 1.000") << "sl" << "sliderCard" << "slider_step" << true << "step" << "1.000"
+                                           << 1000.0 << "Taken as 1000. If you meant 1, write 1.";
+        QTest::newRow("slider step 0,250") << "sl" << "sliderCard" << "slider_step" << true << "step" << "0,250" << 0.25
+                                           << "";
+        QTest::newRow("image scale 0,125") << "img" << "imageCard" << "img_scale" << false << "scale" << "0,125"
+                                           << 0.125 << "";
+        QTest::newRow("button radius 1.280") << "b1" << "buttonCard" << "borderRadius" << true << "radius" << "1.280"
+                                             << 1280.0 << "Taken as 1280. If you meant 1,28, write 1,28.";
+        QTest::newRow("text font size 12,5") << "txt2" << "textCard" << "text_fontSize" << false << "fontSize"
+                                             << "12,5" << 12.5 << "";
+    }
+    void germanNumbersAreTakenAsMeant()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, card);
+        QFETCH(QString, key);
+        QFETCH(bool, onEnter);
+        QFETCH(QString, property);
+        QFETCH(QString, typed);
+        QFETCH(double, stored);
+        QFETCH(QString, mark);
+        const QLocale before;
+        QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        m_panel.open(test::sectionsLayoutText(), QSize(800, 600));
+        m_panel.select(id, card);
+        QTRY_VERIFY(m_panel.shown(QStringLiteral("field_") + key));
+        test::SectionPanel::paste(m_panel.field(key), typed);
+        if (onEnter)
+            QTest::keyClick(m_panel.field(key), Qt::Key_Return);
+        QTRY_COMPARE(storedNumber(m_panel.stored(id), property), stored);
+        QLineEdit *field = m_panel.field(key);
+        QCOMPARE(field->text(), typed);
+        QCOMPARE(refusalOf(field), mark);
+        if (!mark.isEmpty()) {
+            auto *note = field->parentWidget()->findChild<QLabel *>(QStringLiteral("refusalNote"));
+            QVERIFY(note);
+            QTRY_VERIFY(note->isVisible());
+            if (key == u"slider_step" && stored == 1.5)
+                test::saveScreenshot(m_panel.host.get(), QStringLiteral("property_panel_number_two_ways_de_DE"));
+        }
+    }
+
+    // What the panel writes into its fields is written as the user's
+    // locale writes it: "-0,5" and "1,5" in German, a position without a
+    // thousand's point; what is stored keeps its number.
+    void numbersAreShownAsTheUserWritesThem()
+    {
+        const QLocale before;
+        QLocale::setDefault(QLocale(QStringLiteral("de_DE")));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+        m_panel.open(test::sectionsLayoutText(), QSize(800, 600));
+        m_panel.select(QStringLiteral("sl"), QStringLiteral("sliderCard"));
+        for (const auto &[key, typed] : {std::pair{"slider_min", "-0.5"}, std::pair{"slider_step", "1.5"}}) {
+            QLineEdit *field = m_panel.field(QString::fromLatin1(key));
+            QVERIFY(field);
+            test::SectionPanel::paste(field, QString::fromLatin1(typed));
+            QTest::keyClick(field, Qt::Key_Return);
+        }
+        QTRY_COMPARE(m_panel.storedAs<SliderComponent>(QStringLiteral("sl"))->step, 1.5);
+        QCOMPARE(m_panel.storedAs<SliderComponent>(QStringLiteral("sl"))->min, -0.5);
+        // Chosen again, every field is filled from what is stored.
+        const auto chooseAgain = [this] {
+            m_panel.select(QStringLiteral("b1"), QStringLiteral("buttonCard"));
+            m_panel.select(QStringLiteral("sl"), QStringLiteral("sliderCard"));
+        };
+        chooseAgain();
+        QCOMPARE(m_panel.field(QStringLiteral("slider_min"))->text(), QStringLiteral("-0,5"));
+        QCOMPARE(m_panel.field(QStringLiteral("slider_step"))->text(), QStringLiteral("1,5"));
+        test::saveScreenshot(m_panel.host.get(), QStringLiteral("property_panel_slider_numbers_de_DE"));
+        test::SectionPanel::paste(m_panel.field(QStringLiteral("x")), QStringLiteral("1.280"));
+        QTest::keyClick(m_panel.field(QStringLiteral("x")), Qt::Key_Return);
+        QTRY_COMPARE(m_panel.stored(QStringLiteral("sl"))->x, 1280.0);
+        chooseAgain();
+        QCOMPARE(m_panel.field(QStringLiteral("x"))->text(), QStringLiteral("1280"));
+        QVERIFY(refusalOf(m_panel.field(QStringLiteral("x"))).isEmpty());
+    }
 };
 
 QTEST_MAIN(PropertyPanelNumberFieldsTest)

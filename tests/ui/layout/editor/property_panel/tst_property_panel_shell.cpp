@@ -3,6 +3,7 @@
 // across rebuilds, the commit-on-blur number fields, z-order, the placeholder
 // recovery card, the delete confirmation and the label typography block.
 #include "support/component_edit_fixture.h"
+#include "ui/widgets/number_field.h"
 #include "support/test_env.h"
 #include "support/ui/property_panel_host.h"
 #include "support/ui/text_fit.h"
@@ -108,7 +109,7 @@ private Q_SLOTS:
     {
         controller().selectOnlyComponent(QStringLiteral("b1"));
         QTRY_COMPARE(panel().fieldText(QStringLiteral("text")), QStringLiteral("Button 0"));
-        QCOMPARE(panel().fieldText(QStringLiteral("borderRadius")), QStringLiteral("4.0"));
+        QCOMPARE(panel().fieldText(QStringLiteral("borderRadius")), shownNumber(4.0, 1));
         panel().commandFilter()->setText(QStringLiteral("tcp"));
         panel().macroFilter()->setText(QStringLiteral("timer"));
         field(QStringLiteral("text"))->setText(QStringLiteral("half typed"));
@@ -213,7 +214,10 @@ private Q_SLOTS:
         test::deliverPending();
         for (const QString &entry : expected) {
             const QString key = entry.section(u'=', 0, 0);
-            QCOMPARE(panel().fieldText(key), entry.section(u'=', 1));
+            // A number as the user's locale writes it; other text as it is.
+            const QString text = entry.section(u'=', 1);
+            static const QRegularExpression number(QStringLiteral("^-?\\d+(\\.\\d+)?$"));
+            QCOMPARE(panel().fieldText(key), number.match(text).hasMatch() ? test::inLocaleWriting(text) : text);
         }
     }
 

@@ -4,6 +4,7 @@
 // reshaping and the fields following the slider; pictures of each mode at the
 // smallest and largest window.
 #include "core/layout/model/slider_component.h"
+#include "ui/widgets/number_field.h"
 #include "support/test_env.h"
 #include "tst_property_panel_sections.h"
 #include "ui/base/theme.h"
@@ -180,7 +181,7 @@ private Q_SLOTS:
         QCOMPARE(slider()->curveType, SliderCurveType::logarithmic);
         QTRY_COMPARE(m_panel.field(QStringLiteral("slider_min"))->text(), QStringLiteral("-72"));
         QCOMPARE(m_panel.field(QStringLiteral("slider_max"))->text(), QStringLiteral("12"));
-        QCOMPARE(m_panel.field(QStringLiteral("slider_step"))->text(), QStringLiteral("0.5"));
+        QCOMPARE(m_panel.field(QStringLiteral("slider_step"))->text(), shownNumber(0.5, 1));
         QCOMPARE(m_panel.field(QStringLiteral("slider_suffix"))->text(), QStringLiteral(" dB"));
     }
 

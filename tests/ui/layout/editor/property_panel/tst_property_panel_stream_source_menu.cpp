@@ -5,6 +5,7 @@
 // current value following the bound variable; pictures of the card with a
 // keyed map in each playback mode.
 #include "core/layout/model/layout_json.h"
+#include "ui/widgets/number_field.h"
 #include "core/layout/model/rtsp_component.h"
 #include "core/streams/stream_mpv_options.h"
 #include "tst_property_panel_sections.h"
@@ -133,7 +134,7 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(double, stored);
         open(Json{{"style", Json{{"rtspBoundaryWidth", 2}, {"cornerGlow", "keep"}}}});
-        QCOMPARE(m_ui.field(QStringLiteral("rtsp_borderWidth"))->text(), QStringLiteral("2.0"));
+        QCOMPARE(m_ui.field(QStringLiteral("rtsp_borderWidth"))->text(), shownNumber(2.0, 1));
         m_ui.paste(m_ui.field(QStringLiteral("rtsp_borderWidth")), typed);
         QTRY_COMPARE((*stream()->style)["rtspBoundaryWidth"].get<double>(), stored);
         QCOMPARE((*stream()->style)["cornerGlow"], Json("keep"));
