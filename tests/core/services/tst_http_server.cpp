@@ -394,8 +394,13 @@ private Q_SLOTS:
         QCOMPARE(server->connectionCount(), 2);
         QVERIFY(!first->closed && !second.closed);
 
+        // Gone, not only done sending: a client that ends its stream holds its
+        // place until its answer has gone.
+        test::resetConnection(first->socket);
         first.reset();
         QTRY_COMPARE(server->connectionCount(), 1);
+        // The refused one held a place of its peer until it closed.
+        QTRY_COMPARE(server->openConnectionCount(), 1);
         RawClient next(server->serverPort(), address);
         next.send(hello);
         QTRY_COMPARE(next.responses(), 1);
@@ -898,7 +903,7 @@ private Q_SLOTS:
     void answerNobodyTakesIsDropped()
     {
         QFETCH(QByteArray, request);
-        server->setWriteTimeout(500ms);
+        server->setClientLimits({.rateWindow = 500ms});
         // The idle close comes first and waits for the answer to go.
         server->setIdleTimeout(100ms);
         test::LogCapture log;
@@ -911,6 +916,90 @@ private Q_SLOTS:
         QTRY_COMPARE(server->openConnectionCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(server->openConnectionCount(), 0, 10000);
         QVERIFY(log.contains("[http] closed a connection from 127.0.0.1: it took none of its answer for 0.5 s"));
+    }
+
+    // A client slower than the minimum rate holds its connection for a
+    // window or two, however it keeps moving; one above it is served whole,
+    // a reader of a 16 MiB answer and a sender of a 600 KB body alike.
+    void minimumRate_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::addColumn<int>("minRate");
+        QTest::addColumn<int>("bytesPerTurn");
+        QTest::addColumn<int>("turn_ms");
+        QTest::addColumn<bool>("served");
+        // A reader's progress shows only as the system's send buffer (some
+        // megabytes on loopback) drains: its rate is set far above that.
+        QTest::newRow("reader below the rate") << false << (4 << 20) << (512 << 10) << 250 << false;
+        QTest::newRow("steady reader of 16 MiB") << false << (4 << 20) << (2 << 20) << 100 << true;
+        QTest::newRow("sender below the rate") << true << (40 << 10) << 64 << 50 << false;
+        QTest::newRow("steady sender of 600 KB") << true << (40 << 10) << (16 << 10) << 50 << true;
+    }
+    void minimumRate()
+    {
+        QFETCH(bool, upload);
+        QFETCH(int, minRate);
+        QFETCH(int, bytesPerTurn);
+        QFETCH(int, turn_ms);
+        QFETCH(bool, served);
+        constexpr int kBodyBytes = 600 * 1000;
+        constexpr int kAnswerBytes = 16 << 20;
+        const std::chrono::milliseconds window = upload ? 400ms : 2000ms;
+        server->setClientLimits({.rateWindow = window, .minBytesPerSecond = minRate});
+        server->addRoute("POST", "/upload", [](HttpExchangePtr ex) -> QCoro::Task<> {
+            const HttpBody body = co_await ex->readBody();
+            if (body.ok())
+                ex->respond(200, QByteArray::number(body.bytes.size()), "text/plain");
+        }, {.maxBodyBytes = 1 << 20, .bodyTimeout = 1h});
+        test::LogCapture log;
+        RawClient c(server->serverPort());
+        if (!upload) {
+            // It reads only on its turns.
+            disconnect(&c.socket, &QTcpSocket::readyRead, nullptr, nullptr);
+            c.socket.setReadBufferSize(bytesPerTurn);
+        }
+        c.send(upload ? "POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(kBodyBytes) + "\r\n\r\n"
+                      : "GET /parts?" + QByteArray::number(kAnswerBytes) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTRY_COMPARE(server->openConnectionCount(), 1);
+        qint64 moved = 0;
+        QTimer turn;
+        connect(&turn, &QTimer::timeout, &c.socket, [&] {
+            if (upload && moved < kBodyBytes && !c.closed) {
+                const int n = int(std::min<qint64>(bytesPerTurn, kBodyBytes - moved));
+                c.send(QByteArray(n, 'u'));
+                moved += n;
+            } else if (!upload) {
+                const QByteArray got = c.socket.read(bytesPerTurn);
+                moved += got.size();
+                if (c.received.size() < 4096)
+                    c.received += got.left(4096);
+            }
+        });
+        turn.start(turn_ms);
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                                + QByteArray::number(kAnswerBytes) + "\r\n\r\n";
+        if (served) {
+            if (upload) {
+                QTRY_VERIFY_WITH_TIMEOUT(c.responses() == 1 || c.closed, 30000);
+                QVERIFY2(c.received.endsWith("\r\n\r\n" + QByteArray::number(kBodyBytes)), c.received.constData());
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(moved == head.size() + kAnswerBytes || c.closed, 30000);
+                QCOMPARE(moved, head.size() + kAnswerBytes);
+                QVERIFY(c.received.startsWith(head));
+            }
+            QVERIFY(!c.closed);
+            QCOMPARE(server->openConnectionCount(), 1);
+            return;
+        }
+        if (upload) {
+            QTRY_VERIFY_WITH_TIMEOUT(c.closed, 10000);
+            QVERIFY2(c.received.startsWith("HTTP/1.1 408 Request Timeout\r\n"), c.received.constData());
+            QVERIFY(log.contains("[http] cut off a request body from 127.0.0.1: it sent"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(server->openConnectionCount(), 0, 10000);
+            QVERIFY(log.contains("[http] closed a connection from 127.0.0.1: it took "));
+        }
+        QVERIFY(moved > 0);
     }
 
     void takenOverSocket()
