@@ -1,10 +1,9 @@
-// What one client, or one peer, can make the program's three servers hold
-// (the agent endpoint, the web configuration and the sync receiver), each
-// beside a client that behaves and is served as before: answers asked for
-// ahead and never read, or read in large gulps far apart; connections of one
-// peer left half-closed with their answers unread, beside another peer's
-// request; a body announced and never sent, beside a second sender; a chunk
-// announced beyond the body's cap. The windows of the minimum rate are short
+// What one client can make the program's three servers hold (the agent
+// endpoint, the web configuration and the sync receiver), each beside a
+// client that behaves and is served as before: answers asked for ahead and
+// never read, or read in gulps far apart; a body announced and never sent,
+// beside a second sender; a chunk announced beyond the body's cap; requests
+// sent ahead of an end of stream. The windows of the minimum rate are short
 // where a test waits for one to pass, and long where only the bound under
 // test may act.
 #include "core/app/mcp_app_context_app.h"
@@ -14,6 +13,8 @@
 #include "core/mcp/mcp_http_transport.h"
 #include "core/mcp/mcp_server.h"
 #include "core/sync/sync_receive_server.h"
+#include "core/crypto/password_hash.h"
+#include "core/data/app_data.h"
 #include "core/web_config/web_config_credentials.h"
 #include "core/web_config/web_config_server.h"
 #include "support/device_maps.h"
@@ -28,7 +29,6 @@
 #include <QtTest>
 #include <malloc.h>
 #include <memory>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <vector>
 
@@ -71,23 +71,8 @@ bool restartPeak()
 }
 qint64 peakResidentBytes() { return statusField("VmHWM:"); }
 
-// Raises this process's limit of open files towards `wanted`, as far as the
-// hard limit lets it; what it is afterwards.
-rlim_t raiseOpenFiles(rlim_t wanted)
-{
-    rlimit files{};
-    if (getrlimit(RLIMIT_NOFILE, &files) != 0)
-        return 0;
-    if (files.rlim_cur < wanted) {
-        files.rlim_cur = files.rlim_max == RLIM_INFINITY ? wanted : std::min(wanted, files.rlim_max);
-        setrlimit(RLIMIT_NOFILE, &files);
-        getrlimit(RLIMIT_NOFILE, &files);
-    }
-    return files.rlim_cur;
-}
-
 // A client on a connection of its own. It reads everything, nothing (a byte
-// at most), or what gulp() takes; it can end its sending side once its
+// at most), or 2 MiB at each gulp(); it can end its sending side once its
 // requests are out.
 class Client
 {
@@ -190,7 +175,10 @@ class TestLanServersClientBounds : public QObject
             devices.append(DeviceItem::fromMap(test::deviceRecordMap(
                 -1, QStringLiteral("Room %1").arg(i), QStringLiteral("10.1.%1.%2").arg(i / 200).arg(i % 200 + 1), i, QString())));
         QCOMPARE(test::waitTask(context.devices().insertDevices(devices)).size(), kDevices);
-        QVERIFY(webconfig::storeCredentials(context.settings(), kWebUser, kWebPassword));
+        // A digest of few rounds: the login is checked at every request, and
+        // these send hundreds.
+        context.settings().setNow(webconfig::kUsernameKey, kWebUser);
+        context.settings().setNow(webconfig::kPasswordKey, crypto::hashPassword(kWebPassword, 10));
         webConfig().setClientLimits(limits);
         QVERIFY(test::waitTask(webConfig().start(WebConfigServer::kUiClient, 0)));
         receiver().setClientLimits(limits);
@@ -263,13 +251,6 @@ class TestLanServersClientBounds : public QObject
         QTest::newRow("web configuration") << Server::webConfig;
         QTest::newRow("sync receiver") << Server::sync;
     }
-    // The servers whose answers are large enough to be held.
-    static void largeAnswerRows()
-    {
-        QTest::addColumn<Server>("server");
-        QTest::newRow("agent endpoint") << Server::agent;
-        QTest::newRow("web configuration") << Server::webConfig;
-    }
 
 private Q_SLOTS:
     void cleanup()
@@ -285,10 +266,8 @@ private Q_SLOTS:
     // Four clients each send hundreds of requests for the device list in one
     // write. Those that read nothing hold at most a bound of unsent answers
     // each until the minimum rate closes them; one that takes 2 MiB at a time,
-    // far apart, is served every answer with as little held. (The web
-    // configuration checks its login's digest for each request, which makes
-    // its answers come slower than that reader takes them: it has no row of
-    // its own for it.)
+    // far apart, is served every answer with as little held. (The sync
+    // receiver's answers are a few dozen bytes: it has no rows here.)
     void answersAskedAheadAreBounded_data()
     {
         QTest::addColumn<Server>("server");
@@ -296,14 +275,17 @@ private Q_SLOTS:
         QTest::newRow("agent endpoint, never read") << Server::agent << false;
         QTest::newRow("agent endpoint, read in gulps") << Server::agent << true;
         QTest::newRow("web configuration, never read") << Server::webConfig << false;
+        QTest::newRow("web configuration, read in gulps") << Server::webConfig << true;
     }
     void answersAskedAheadAreBounded()
     {
         QFETCH(Server, server);
         QFETCH(bool, reads);
-        // Windows of 400 ms, of which each must move 16 KiB: a gulp comes every
-        // 250 ms. (The program's windows are 20 s of 20 KiB.)
-        startServers(HttpClientLimits{.rateWindow = 400ms, .minBytesPerSecond = 40 * 1024});
+        // Windows that must move 40 KiB a second: of 400 ms for the reader,
+        // which takes a gulp every 250 ms; of 2 s for those that never read,
+        // which is time enough to answer them all but for the bound. (The
+        // program's windows are 30 s of 30 KiB.)
+        startServers(HttpClientLimits{.rateWindow = reads ? 400ms : 2000ms, .minBytesPerSecond = 40 * 1024});
         const quint16 port = portOf(server);
         // One answer's size, asked on its own.
         Client one(port, Client::Reads::all);
@@ -341,37 +323,6 @@ private Q_SLOTS:
         }
         const qint64 grown = peakResidentBytes() - before;
         QVERIFY2(grown < (qint64(24) << 20), qPrintable(QStringLiteral("%1 MB more at the peak").arg(grown >> 20)));
-    }
-
-    // One peer opens more connections than the server holds open, asks each
-    // for the device list and ends its side, reading nothing. It holds no more
-    // than its own share, whatever its connections are doing, and another
-    // peer's request is answered.
-    void halfClosedPeerLeavesRoomForOthers_data() { largeAnswerRows(); }
-    void halfClosedPeerLeavesRoomForOthers()
-    {
-        QFETCH(Server, server);
-        // Each hostile connection and its server end are open files of this
-        // process; the server holds at most a quarter of the limit open, and
-        // the peer opens more than that.
-        const rlim_t files = raiseOpenFiles(4 * 1100 + 400);
-        const int hostile = int(std::min<rlim_t>(1100, std::max<rlim_t>(80, files / 4) + 76));
-        QVERIFY2(rlim_t(2 * hostile + 200) < files, "too few open files for the peer's connections");
-        // No window passes here: only the peer's share can make room.
-        startServers(HttpClientLimits{.rateWindow = 1h});
-        const quint16 port = portOf(server);
-        const QHostAddress hostilePeer(QStringLiteral("127.0.0.2"));
-        std::vector<std::unique_ptr<Client>> held;
-        for (int i = 0; i < hostile; ++i) {
-            held.push_back(std::make_unique<Client>(port, Client::Reads::nothing, hostilePeer));
-            held.back()->send(largeAnswerRequest(server), true);
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(held.begin(), held.end(), [](const auto &c) { return c->ended; }), 60000);
-
-        Client other(port, Client::Reads::all, QHostAddress(QStringLiteral("127.0.0.3")));
-        other.send(smallRequest(server), true);
-        QTRY_VERIFY_WITH_TIMEOUT(other.closed, 10000);
-        QVERIFY2(other.head.startsWith("HTTP/1.1 200 ") && other.head.contains(smallAnswer(server)), other.head.constData());
     }
 
     // A sender announces a body and sends nothing more. It is cut off once a

@@ -49,7 +49,7 @@ struct HttpClientLimits {
     // client that moves less is cut off at the window's end (408 for a body;
     // an answer's connection closes and what it held is freed). Progress
     // within a window does not move its end.
-    std::chrono::milliseconds rateWindow = std::chrono::seconds(20);
+    std::chrono::milliseconds rateWindow = std::chrono::seconds(30);
     qint64 minBytesPerSecond = 1024;
     // A connection's next request is not read while more than this of its
     // answers waits to be taken: its client's further requests wait in the

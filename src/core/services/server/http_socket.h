@@ -110,8 +110,8 @@ private:
     qint64 m_outBytes = 0;
     bool m_shutdownWhenSent = false;
     bool m_closeWhenSent = false;
-    std::chrono::milliseconds m_rateWindow = std::chrono::seconds(20);
-    qint64 m_minWindowBytes = 20 * 1024;
+    std::chrono::milliseconds m_rateWindow = std::chrono::seconds(30);
+    qint64 m_minWindowBytes = 30 * 1024;
     // Output taken, and input that came, in the window running.
     qint64 m_windowSent = 0;
     qint64 m_windowReceived = 0;
