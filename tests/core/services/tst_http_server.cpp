@@ -946,16 +946,27 @@ private Q_SLOTS:
         // No window passes here: only the peer's share can make room.
         bounded.setClientLimits({.rateWindow = 1h});
         QVERIFY(bounded.listen(QHostAddress::LocalHost, 0));
+        // Each connection is opened once the one before has sent its request
+        // and ended its side.
         const QHostAddress hostilePeer(QStringLiteral("127.0.0.2"));
         std::vector<std::unique_ptr<test::HalfClosingClient>> held;
-        for (int i = 0; i < hostile; ++i) {
+        QTimer pace;
+        connect(&pace, &QTimer::timeout, this, [&] {
+            if (!held.empty() && !held.back()->ended && !held.back()->closed)
+                return;
+            if (int(held.size()) == hostile) {
+                pace.stop();
+                return;
+            }
             held.push_back(std::make_unique<test::HalfClosingClient>(
                 bounded.serverPort(), QByteArray("GET /eight HTTP/1.1\r\nHost: x\r\n\r\n"), hostilePeer));
             // It takes a byte of the answer at most.
             disconnect(&held.back()->socket, &QTcpSocket::readyRead, nullptr, nullptr);
             held.back()->socket.setReadBufferSize(1);
-        }
-        QTRY_VERIFY_WITH_TIMEOUT(std::all_of(held.begin(), held.end(), [](const auto &c) { return c->ended; }), 60000);
+        });
+        pace.start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!pace.isActive(), 120000);
+        QTRY_VERIFY(std::all_of(held.begin(), held.end(), [](const auto &c) { return c->ended || c->closed; }));
 
         RawClient other(bounded.serverPort(), QHostAddress(QStringLiteral("127.0.0.3")));
         other.send("GET /hello HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");

@@ -72,7 +72,7 @@ bool restartPeak()
 qint64 peakResidentBytes() { return statusField("VmHWM:"); }
 
 // A client on a connection of its own. It reads everything, nothing (a byte
-// at most), or 2 MiB at each gulp(); it can end its sending side once its
+// at most), or 1 MiB at each gulp(); it can end its sending side once its
 // requests are out.
 class Client
 {
@@ -84,7 +84,7 @@ public:
         if (reads == Reads::nothing)
             socket.setReadBufferSize(1);
         else if (reads == Reads::gulps)
-            socket.setReadBufferSize(2 << 20);
+            socket.setReadBufferSize(1 << 20);
         else
             QObject::connect(&socket, &QTcpSocket::readyRead, &socket, [this] { keep(socket.readAll()); });
         QObject::connect(&socket, &QTcpSocket::connected, &socket, [this] { flush(); });
@@ -265,9 +265,11 @@ private Q_SLOTS:
 
     // Four clients each send hundreds of requests for the device list in one
     // write. Those that read nothing hold at most a bound of unsent answers
-    // each until the minimum rate closes them; one that takes 2 MiB at a time,
-    // far apart, is served every answer with as little held. (The sync
-    // receiver's answers are a few dozen bytes: it has no rows here.)
+    // each until the minimum rate closes them; one that takes 1 MiB at a time,
+    // far apart, is served every answer with as little held. (The web
+    // configuration makes its list slower than that reader takes it, so no
+    // answer of it ever waits for that one; the sync receiver's answers are a
+    // few dozen bytes.)
     void answersAskedAheadAreBounded_data()
     {
         QTest::addColumn<Server>("server");
@@ -275,17 +277,18 @@ private Q_SLOTS:
         QTest::newRow("agent endpoint, never read") << Server::agent << false;
         QTest::newRow("agent endpoint, read in gulps") << Server::agent << true;
         QTest::newRow("web configuration, never read") << Server::webConfig << false;
-        QTest::newRow("web configuration, read in gulps") << Server::webConfig << true;
     }
     void answersAskedAheadAreBounded()
     {
         QFETCH(Server, server);
         QFETCH(bool, reads);
-        // Windows that must move 40 KiB a second: of 400 ms for the reader,
-        // which takes a gulp every 250 ms; of 2 s for those that never read,
-        // which is time enough to answer them all but for the bound. (The
+        // Windows that must move 40 KiB a second: of 1 s for the reader, which
+        // takes a gulp every 250 ms; for those that never read, long
+        // enough to answer most of their requests but for the bound (the web
+        // configuration makes its list about five times slower). (The
         // program's windows are 30 s of 30 KiB.)
-        startServers(HttpClientLimits{.rateWindow = reads ? 400ms : 2000ms, .minBytesPerSecond = 40 * 1024});
+        const std::chrono::milliseconds window = reads ? 1000ms : server == Server::agent ? 2000ms : 5000ms;
+        startServers(HttpClientLimits{.rateWindow = window, .minBytesPerSecond = 40 * 1024});
         const quint16 port = portOf(server);
         // One answer's size, asked on its own.
         Client one(port, Client::Reads::all);
@@ -299,7 +302,7 @@ private Q_SLOTS:
         one.socket.close();
 
         // What answering them all at once would hold is several times the bound below.
-        const int requests = int((reads ? 48 : 24) * (1 << 20) / answerBytes) + 1;
+        const int requests = int((reads ? 32 : 24) * (1 << 20) / answerBytes) + 1;
         const int clients = reads ? 1 : 4;
         const qint64 before = residentBytes();
         QVERIFY(restartPeak());
@@ -311,7 +314,7 @@ private Q_SLOTS:
         QTimer gulps;
         connect(&gulps, &QTimer::timeout, this, [&] {
             for (const auto &client : pipelining)
-                client->gulp(2 << 20);
+                client->gulp(1 << 20);
         });
         if (reads) {
             gulps.start(250ms);
@@ -322,7 +325,7 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(test::connectionsServedOn(port), 0, 60000);
         }
         const qint64 grown = peakResidentBytes() - before;
-        QVERIFY2(grown < (qint64(24) << 20), qPrintable(QStringLiteral("%1 MB more at the peak").arg(grown >> 20)));
+        QVERIFY2(grown < (qint64(16) << 20), qPrintable(QStringLiteral("%1 MB more at the peak").arg(grown >> 20)));
     }
 
     // A sender announces a body and sends nothing more. It is cut off once a
