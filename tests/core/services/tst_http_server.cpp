@@ -976,11 +976,13 @@ private Q_SLOTS:
     }
 
     // A client slower than the minimum rate holds its connection for a
-    // window or two, however it keeps moving; one above it is served whole,
-    // a reader of a 16 MiB answer and a sender of a 600 KB body alike.
+    // window or two, however it keeps moving; one above it is served whole
+    // across a window's end, a reader of a 16 MiB answer and a sender of a
+    // 600 KB body alike.
     void minimumRate_data()
     {
         QTest::addColumn<bool>("upload");
+        QTest::addColumn<int>("window_ms");
         QTest::addColumn<int>("minRate");
         QTest::addColumn<int>("bytes");
         QTest::addColumn<int>("bytesPerTurn");
@@ -988,22 +990,27 @@ private Q_SLOTS:
         QTest::addColumn<bool>("served");
         // A reader's progress shows only as the system's send buffer (some
         // megabytes on loopback) drains, and the first window takes what the
-        // buffers hold: its rate, and the answer it reads slowly, are far
-        // above them. (A turn takes up to twice its bytes.)
-        QTest::newRow("reader below the rate") << false << (8 << 20) << (64 << 20) << (256 << 10) << 250 << false;
-        QTest::newRow("steady reader of 16 MiB") << false << (8 << 20) << (16 << 20) << (4 << 20) << 50 << true;
-        QTest::newRow("sender below the rate") << true << (40 << 10) << 600000 << 64 << 50 << false;
-        QTest::newRow("steady sender of 600 KB") << true << (40 << 10) << 600000 << (16 << 10) << 50 << true;
+        // buffers hold: the rate of the slow reader, and the answer it reads,
+        // are far above them. (A turn takes up to twice its bytes.) The
+        // steady clients keep about eight times the rate, and their windows
+        // are 3 s: this process may stall for a good part of one on a loaded
+        // machine and they still move their window's bytes, while their
+        // transfer outlasts the first window.
+        QTest::newRow("reader below the rate") << false << 3000 << (8 << 20) << (64 << 20) << (256 << 10) << 250 << false;
+        QTest::newRow("steady reader of 16 MiB") << false << 3000 << (512 << 10) << (16 << 20) << (192 << 10) << 50 << true;
+        QTest::newRow("sender below the rate") << true << 400 << (40 << 10) << 600000 << 64 << 50 << false;
+        QTest::newRow("steady sender of 600 KB") << true << 3000 << (20 << 10) << 600000 << (8 << 10) << 50 << true;
     }
     void minimumRate()
     {
         QFETCH(bool, upload);
+        QFETCH(int, window_ms);
         QFETCH(int, minRate);
         QFETCH(int, bytes);
         QFETCH(int, bytesPerTurn);
         QFETCH(int, turn_ms);
         QFETCH(bool, served);
-        const std::chrono::milliseconds window = upload ? 400ms : 3000ms;
+        const std::chrono::milliseconds window(window_ms);
         server->setClientLimits({.rateWindow = window, .minBytesPerSecond = minRate});
         server->addRoute("POST", "/upload", [](HttpExchangePtr ex) -> QCoro::Task<> {
             const HttpBody body = co_await ex->readBody();

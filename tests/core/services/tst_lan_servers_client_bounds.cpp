@@ -27,6 +27,7 @@
 #include <QTcpSocket>
 #include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <malloc.h>
 #include <memory>
 #include <sys/socket.h>
@@ -161,6 +162,8 @@ class TestLanServersClientBounds : public QObject
     std::unique_ptr<test::Sandbox> m_sandbox;
     std::unique_ptr<McpHttpServer> m_agent;
     int m_syncs = 0;
+    // Run by the sync handler while it makes its outcome, when set.
+    std::function<void()> m_whileSyncing;
 
     sync::SyncReceiveServer &receiver() { return m_sandbox->context().syncReceiver(); }
     WebConfigServer &webConfig() { return m_sandbox->context().webConfig(); }
@@ -184,6 +187,8 @@ class TestLanServersClientBounds : public QObject
         receiver().setClientLimits(limits);
         const sync::SyncHandler onSync = [this](SyncRequestPayload) -> QCoro::Task<SyncReceiveOutcome> {
             ++m_syncs;
+            if (m_whileSyncing)
+                m_whileSyncing();
             co_return SyncReceiveOutcome{false, true, QString()};
         };
         QVERIFY(receiver().start(0, onSync, nullptr, QStringLiteral("ui")));
@@ -255,6 +260,7 @@ class TestLanServersClientBounds : public QObject
 private Q_SLOTS:
     void cleanup()
     {
+        m_whileSyncing = nullptr;
         if (!m_sandbox)
             return;
         m_agent.reset();
@@ -282,12 +288,13 @@ private Q_SLOTS:
     {
         QFETCH(Server, server);
         QFETCH(bool, reads);
-        // Windows that must move 40 KiB a second: of 1 s for the reader, which
-        // takes a gulp every 250 ms; for those that never read, long
+        // Windows that must move 40 KiB a second: of 3 s for the reader, which
+        // takes 1 MiB every 250 ms, so a stall of this process for most of a
+        // window leaves it above the rate; for those that never read, long
         // enough to answer most of their requests but for the bound (the web
         // configuration makes its list about five times slower). (The
         // program's windows are 30 s of 30 KiB.)
-        const std::chrono::milliseconds window = reads ? 1000ms : server == Server::agent ? 2000ms : 5000ms;
+        const std::chrono::milliseconds window = reads ? 3000ms : server == Server::agent ? 2000ms : 5000ms;
         startServers(HttpClientLimits{.rateWindow = window, .minBytesPerSecond = 40 * 1024});
         const quint16 port = portOf(server);
         // One answer's size, asked on its own.
@@ -393,19 +400,34 @@ private Q_SLOTS:
     }
 
     // Requests sent ahead, then the end of the client's stream: every one is
-    // answered, in order, and the last answer says the connection closes.
-    void lastAnswerAfterAHalfCloseSaysItCloses_data() { serverRows(); }
+    // answered, in order, and the last answer says the connection closes,
+    // also when the end comes while the server makes that answer and has not
+    // yet read it.
+    void lastAnswerAfterAHalfCloseSaysItCloses_data()
+    {
+        QTest::addColumn<Server>("server");
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<bool>("endsWhileAnswered");
+        QTest::newRow("agent endpoint") << Server::agent << 100 << false;
+        QTest::newRow("web configuration") << Server::webConfig << 100 << false;
+        QTest::newRow("sync receiver") << Server::sync << 100 << false;
+        QTest::newRow("sync receiver, ended while answered") << Server::sync << 1 << true;
+    }
     void lastAnswerAfterAHalfCloseSaysItCloses()
     {
         QFETCH(Server, server);
+        QFETCH(int, requests);
+        QFETCH(bool, endsWhileAnswered);
         startServers(HttpClientLimits{});
         const QByteArray request = server == Server::sync ? syncRequest("Content-Length: 2\r\n\r\n[]")
                                                           : largeAnswerRequest(server);
         Client client(portOf(server), Client::Reads::all);
         client.keepBytes = qint64(1) << 30;
-        client.send(request.repeated(100), true);
+        if (endsWhileAnswered)
+            m_whileSyncing = [&client] { ::shutdown(int(client.socket.socketDescriptor()), SHUT_WR); };
+        client.send(request.repeated(requests), !endsWhileAnswered);
         QTRY_VERIFY_WITH_TIMEOUT(client.closed, 30000);
-        QCOMPARE(client.answers(), 100);
+        QCOMPARE(client.answers(), requests);
         const QByteArray last = client.head.mid(client.head.lastIndexOf("HTTP/1.1 "));
         const QByteArray lastHead = last.left(last.indexOf("\r\n\r\n") + 2);
         QVERIFY2(lastHead.contains("\r\nConnection: close\r\n"), lastHead.constData());
