@@ -4,34 +4,11 @@
 
 namespace kelzo {
 
-McpDeviceLock::Hold::Hold(McpDeviceLock &owner, const std::shared_ptr<const SignalLatch> &callerGone) : lock(owner)
-{
-    if (!callerGone)
-        return;
-    if (callerGone->isReleased())
-        letGo = true;
-    else
-        QObject::connect(callerGone.get(), &SignalLatch::released, &watch, [this] { letGoAll(); });
-}
-
 McpDeviceLock::Hold::~Hold()
 {
-    letGoAll();
-}
-
-void McpDeviceLock::Hold::keep(const QString &key)
-{
-    keys.append(key);
-    // Taken just as the caller went: passed on at once.
-    if (letGo)
-        letGoAll();
-}
-
-void McpDeviceLock::Hold::letGoAll()
-{
-    letGo = true;
-    const QStringList held = std::exchange(keys, QStringList());
-    for (auto it = held.crbegin(); it != held.crend(); ++it)
+    if (life.expired())
+        return;
+    for (auto it = keys.crbegin(); it != keys.crend(); ++it)
         lock.release(*it);
 }
 
@@ -88,12 +65,13 @@ QCoro::Task<bool> McpDeviceLock::acquire(QString key, std::shared_ptr<const Sign
     // away after the key passed to it hands the key on.
     struct Leave {
         McpDeviceLock &lock;
+        std::weak_ptr<const int> life;
         QString key;
         std::shared_ptr<McpLockGate> gate;
         bool done = false;
         ~Leave()
         {
-            if (done)
+            if (done || life.expired())
                 return;
             if (gate->granted) {
                 lock.release(key);
@@ -103,13 +81,20 @@ QCoro::Task<bool> McpDeviceLock::acquire(QString key, std::shared_ptr<const Sign
             if (it != lock.m_locks.end())
                 std::erase(*it, gate);
         }
-    } leave{*this, key, gate};
+    } leave{*this, m_life, key, gate};
     co_await qCoro(gate.get(), &McpLockGate::opened);
+    if (leave.life.expired())
+        co_return false;
     // Woken because the caller went, and the key not passed to it: out of
     // the queue, nothing held.
     if (!gate->granted)
         co_return false;
     leave.done = true;
+    // The key passed to it just as it went: passed on, and its action does not run.
+    if (callerGone && callerGone->isReleased()) {
+        release(key);
+        co_return false;
+    }
     co_return true;
 }
 

@@ -6,6 +6,7 @@
 // same keys.
 #include "core/common/json.h"
 #include "core/common/signal_latch.h"
+#include "platform/kelzo_exception.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>
@@ -34,13 +35,23 @@ public:
     McpDeviceLock(const McpDeviceLock &) = delete;
     McpDeviceLock &operator=(const McpDeviceLock &) = delete;
 
+    // Thrown by run() for a caller that went before its turn: its action
+    // never ran.
+    class CallerGone : public KelzoException
+    {
+    public:
+        CallerGone() : KelzoException(QStringLiteral("the caller went before its turn for the device")) {}
+    };
+
     // Runs the action holding "device:<id>" for every trimmed, non-empty id,
     // taken in ascending order one inside the other ("device:_" when none
     // is left). The action's result or failure goes to the caller only.
-    // Once `callerGone` is released the keys held are let go at once and a
-    // key still waited for is no longer waited for: the action then runs, or
-    // goes on, without them, so an action for a caller that may go checks
-    // the latch before it starts anything.
+    // The keys are let go when the action has ended, never before: a caller
+    // that goes while its action runs stops that action through its own
+    // cancel points, and the next caller waits until it has. Once
+    // `callerGone` is released a caller still waiting leaves the line at
+    // once, lets go of the keys it took, and gets CallerGone instead of
+    // running its action.
     template <typename T>
     QCoro::Task<T> run(QStringList ids, std::function<QCoro::Task<T>()> action,
                        std::shared_ptr<const SignalLatch> callerGone = {})
@@ -48,11 +59,11 @@ public:
         // Named, not a temporary in the range-for: GCC 12 ends a range-for
         // temporary's life too early in a coroutine that suspends in the loop.
         const QStringList keys = lockKeys(ids);
-        Hold hold(*this, callerGone);
-        for (qsizetype i = 0; i < keys.size() && !hold.letGo; ++i) {
+        Hold hold(*this);
+        for (qsizetype i = 0; i < keys.size(); ++i) {
             const bool taken = co_await acquire(keys[i], callerGone);
             if (!taken)
-                break;
+                throw CallerGone();
             hold.keep(keys[i]);
         }
         T result = co_await action();
@@ -63,23 +74,28 @@ public:
     // The device ids a tool call's arguments name: "device_id",
     // "dest_device_id", "source_device_id", texts only, without duplicates.
     static QStringList serializedDeviceIds(const Json &arguments);
-    // Keys held or waited for at the moment.
+    // Keys held or waited for at the moment, and the callers waiting for one.
     int activeKeyCount() const { return int(m_locks.size()); }
+    int waitingCount() const
+    {
+        int waiting = 0;
+        for (const Waiters &line : m_locks)
+            waiting += int(line.size());
+        return waiting;
+    }
 
 private:
-    // The keys one run holds, let go in reverse order when it ends or when
-    // its caller goes.
+    // The keys one run holds, let go in reverse order when it ends (unless
+    // the lock went first: its waiters are woken on later turns of the loop).
     struct Hold {
         McpDeviceLock &lock;
+        std::weak_ptr<const int> life;
         QStringList keys;
-        bool letGo = false;
-        QObject watch;
-        Hold(McpDeviceLock &owner, const std::shared_ptr<const SignalLatch> &callerGone);
+        explicit Hold(McpDeviceLock &owner) : lock(owner), life(owner.m_life) {}
         Hold(const Hold &) = delete;
         Hold &operator=(const Hold &) = delete;
         ~Hold();
-        void keep(const QString &key);
-        void letGoAll();
+        void keep(const QString &key) { keys.append(key); }
     };
     using Waiters = std::deque<std::shared_ptr<McpLockGate>>;
 
@@ -88,6 +104,8 @@ private:
     void release(const QString &key);
 
     QHash<QString, Waiters> m_locks;
+    // Gone with the lock: what resumes after it ends touches nothing of it.
+    std::shared_ptr<const int> m_life = std::make_shared<const int>(0);
 };
 
 } // namespace kelzo

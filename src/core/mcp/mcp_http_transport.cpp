@@ -304,9 +304,13 @@ bool McpHttpServer::start(std::shared_ptr<McpServer> server)
     QHostAddress address(QHostAddress::AnyIPv4);
     if (m_host && !address.setAddress(*m_host))
         return false;
+    // "::" is every interface, IPv4 as well as IPv6: one dual-stack socket.
+    if (address == QHostAddress::AnyIPv6)
+        address = QHostAddress(QHostAddress::Any);
     if (m_port < 0 || m_port > 65535)
         return false;
     auto http = std::make_unique<HttpServer>();
+    http->setClientLimits(m_clientLimits);
     const HttpRouteOptions options{.maxBodyBytes = kMcpMaxBodyBytes,
                                    .bodyTimeout = std::chrono::seconds(30),
                                    .oneAtATime = false,
@@ -339,6 +343,17 @@ std::optional<int> McpHttpServer::boundPort() const
 QString McpHttpServer::boundHostText() const
 {
     return m_host ? QHostAddress(*m_host).toString() : QStringLiteral("0.0.0.0");
+}
+
+QString McpHttpServer::endpointUrl() const
+{
+    return mcpEndpointUrl(boundHostText(), boundPort().value_or(m_port));
+}
+
+QString mcpEndpointUrl(const QString &host, int port)
+{
+    const QString shown = host.contains(u':') ? u'[' + host + u']' : host;
+    return QStringLiteral("http://%1:%2/mcp").arg(shown).arg(port);
 }
 
 bool mcpSecureEquals(const QString &a, const QString &b)

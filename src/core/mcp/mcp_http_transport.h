@@ -35,6 +35,12 @@ public:
     std::optional<int> boundPort() const;
     // The bound address as text, "0.0.0.0" for all IPv4 interfaces.
     QString boundHostText() const;
+    // Where an agent reaches it: "http://127.0.0.1:8090/mcp", an IPv6
+    // address in brackets ("http://[::1]:8090/mcp").
+    QString endpointUrl() const;
+    // What one agent may leave the endpoint holding (tests make the windows
+    // short); taken at the next start.
+    void setClientLimits(const HttpClientLimits &limits) { m_clientLimits = limits; }
 
     // Requests served at once; more are refused with 503. A request whose
     // client has gone, or has ended its side of the connection, no longer
@@ -54,9 +60,14 @@ private:
     QString m_user;
     QString m_password;
     std::unique_ptr<HttpServer> m_http;
+    HttpClientLimits m_clientLimits;
     std::shared_ptr<int> m_inFlight = std::make_shared<int>(0);
     std::shared_ptr<int> m_toolCalls = std::make_shared<int>(0);
 };
+
+// The endpoint's address for an agent's configuration: an IPv6 host in
+// brackets, as a URL takes it.
+QString mcpEndpointUrl(const QString &host, int port);
 
 bool mcpCheckBasicAuth(const std::optional<QByteArray> &header, const QString &user, const QString &password);
 // SHA-256 of both texts compared in constant time.

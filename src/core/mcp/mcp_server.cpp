@@ -425,8 +425,14 @@ QCoro::Task<McpServer::ToolAnswer> McpServer::toolCall(Json id, Json params, QSt
         std::function<QCoro::Task<ToolAnswer>()> locked = [this, id, params = std::move(params), call]() {
             return answerToolCall(id, params, call);
         };
-        // A call whose connection is lost lets its devices go at once.
-        answer = co_await m_deviceLock.run<ToolAnswer>(deviceIds, std::move(locked), call.connectionLost);
+        // A call whose connection is lost while it waits for its devices
+        // leaves the line and runs nothing; one that holds them lets go when
+        // its tool has stopped, at the tool's next cancel point.
+        try {
+            answer = co_await m_deviceLock.run<ToolAnswer>(deviceIds, std::move(locked), call.connectionLost);
+        } catch (const McpDeviceLock::CallerGone &) {
+            answer = toolResult(McpToolResult::text(kClientGone, true));
+        }
     } else {
         answer = co_await answerToolCall(id, std::move(params), std::move(call));
     }
@@ -591,7 +597,11 @@ QCoro::Task<McpToolResult> McpServer::callTool(QString name, Json arguments, Mcp
                                                               arguments = std::move(arguments), call]() {
             return runHandler(handler, arguments, call);
         };
-        result = co_await m_deviceLock.run<McpToolResult>(ids, std::move(locked), lost);
+        try {
+            result = co_await m_deviceLock.run<McpToolResult>(ids, std::move(locked), lost);
+        } catch (const McpDeviceLock::CallerGone &) {
+            result = McpToolResult::text(kClientGone, true);
+        }
     }
     result = co_await finished(std::move(result));
     result.materialize();

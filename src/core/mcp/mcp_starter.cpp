@@ -55,12 +55,12 @@ QCoro::Task<std::optional<int>> McpStarter::start(std::shared_ptr<McpServer> ser
             auto listener = makeListener(config.port, address, config);
             if (!listener->start(server)) {
                 m_bindFailures.append(shown);
-                writeLine(stderr, QStringLiteral("[mcp] failed to bind %1:%2 — skipping that address").arg(shown).arg(config.port));
+                writeLine(stderr, QStringLiteral("[mcp] failed to bind %1:%2 — skipping that address")
+                                      .arg(shown.contains(u':') ? u'[' + shown + u']' : shown)
+                                      .arg(config.port));
                 continue;
             }
-            writeLine(stdout, QStringLiteral("[mcp] kelzo-control MCP on http://%1:%2/mcp (Basic)")
-                                  .arg(listener->boundHostText())
-                                  .arg(listener->boundPort().value_or(0)));
+            writeLine(stdout, QStringLiteral("[mcp] kelzo-control MCP on %1 (Basic)").arg(listener->endpointUrl()));
             started.push_back(std::move(listener));
         }
     } catch (...) {

@@ -196,6 +196,7 @@ bool SyncReceiveServer::start(int port, SyncHandler syncHandler, PortableLayoutH
     }
 
     auto server = std::make_unique<HttpServer>();
+    server->setClientLimits(m_clientLimits);
     const HttpRouteOptions options{.maxBodyBytes = kMaxBodyBytes,
                                    .bodyTimeout = kBodyReadTimeout,
                                    .oneAtATime = true,

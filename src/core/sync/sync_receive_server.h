@@ -33,6 +33,9 @@ public:
     std::optional<int> port() const { return m_port; }
     std::optional<QString> owner() const { return m_owner; }
     std::optional<QString> token() const { return m_token; }
+    // What one sender may leave the receiver holding (tests make the windows
+    // short); taken at the next start.
+    void setClientLimits(const HttpClientLimits &limits) { m_clientLimits = limits; }
 
 private:
     void clear();
@@ -46,6 +49,7 @@ private:
     SyncHandler m_syncHandler;
     PortableLayoutHandler m_layoutHandler;
     std::optional<QString> m_token;
+    HttpClientLimits m_clientLimits;
 };
 
 } // namespace kelzo::sync

@@ -273,6 +273,7 @@ QCoro::Task<bool> WebConfigServer::start(const QString &client, quint16 port)
     m_loginBackoffs.clear();
 
     auto *server = new HttpServer(this);
+    server->setClientLimits(m_clientLimits);
     HttpRouteOptions small;
     small.maxBodyBytes = 64 * 1024;
     HttpRouteOptions large;

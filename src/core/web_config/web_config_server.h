@@ -54,6 +54,9 @@ public:
     LoginBackoff &loginBackoff(const QHostAddress &client);
     // The clock of every address's count (tests); empty: the steady clock.
     void setLoginClock(LoginBackoff::Clock clock);
+    // What one browser may leave the server holding (tests make the windows
+    // short); taken at the next start.
+    void setClientLimits(const HttpClientLimits &limits) { m_clientLimits = limits; }
 
     // Builds the home page while the web configuration page is open.
     std::function<std::optional<QString>()> homePageBuilder;
@@ -82,6 +85,7 @@ private:
     QStringList m_clients;
     QHash<QString, LoginBackoff *> m_loginBackoffs;
     LoginBackoff::Clock m_loginClock;
+    HttpClientLimits m_clientLimits;
 };
 
 } // namespace kelzo

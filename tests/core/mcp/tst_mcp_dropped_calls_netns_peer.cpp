@@ -300,18 +300,23 @@ private Q_SLOTS:
         }
     }
 
-    // A layout command dropped by its client while it waits on its device lets
-    // the device go at once, however the client left: a live edit of the same
-    // device is answered while the command still waits.
-    void droppedCommandLetsItsDeviceGo_data()
+    // A layout command whose client goes keeps its device until it has
+    // stopped, however the client left: one on its way to the device until
+    // the device is done with it, so a live call on the same device starts
+    // only then; one still waiting in the queue, behind another device's
+    // command, is taken out unsent at once and lets its device go.
+    void droppedCommandHoldsItsDeviceUntilItStops_data()
     {
         QTest::addColumn<bool>("reset");
-        QTest::newRow("closed") << false;
-        QTest::newRow("reset") << true;
+        QTest::addColumn<bool>("queued");
+        QTest::newRow("on its way, closed") << false << false;
+        QTest::newRow("on its way, reset") << true << false;
+        QTest::newRow("still queued, closed") << false << true;
     }
-    void droppedCommandLetsItsDeviceGo()
+    void droppedCommandHoldsItsDeviceUntilItStops()
     {
         QFETCH(bool, reset);
+        QFETCH(bool, queued);
         auto silent = std::make_unique<test::TcpPeer>(test::TcpPeer::Silent);
         const QString device = slowCommandDevice(silent->port(), true);
         McpHttpServer listener(0, QStringLiteral("127.0.0.1"), test::kMcpUser, test::kMcpPassword);
@@ -320,28 +325,55 @@ private Q_SLOTS:
         layout::CommandExecutor &executor = context().commandExecutor();
         McpDeviceLock &lock = context().mcpDeviceLock();
 
+        // Another device's command on its way first, for a client that stays.
+        std::unique_ptr<test::TcpPeer> aheadPeer;
+        std::unique_ptr<DroppingClient> ahead;
+        if (queued) {
+            aheadPeer = std::make_unique<test::TcpPeer>(test::TcpPeer::Silent);
+            const QString other = slowCommandDevice(aheadPeer->port(), true);
+            ahead = std::make_unique<DroppingClient>(
+                QHostAddress::LocalHost, port,
+                mcpPost(callOf(QStringLiteral("kv2_execute_command"), Json{{"device_id", other}, {"command_id", "slow"}})));
+            QTRY_VERIFY(aheadPeer->connections() == 1 && executor.isBusy());
+        }
         DroppingClient dropped(QHostAddress::LocalHost, port,
                                mcpPost(callOf(QStringLiteral("kv2_execute_command"), Json{{"device_id", device}, {"command_id", "slow"}})));
-        QTRY_VERIFY(silent->connections() == 1 && executor.isBusy());
-        QCOMPARE(lock.activeKeyCount(), 1);
+        if (queued)
+            QTRY_COMPARE(executor.queueLength(), 1);
+        else
+            QTRY_VERIFY(silent->connections() == 1 && executor.isBusy());
+        QCOMPARE(lock.activeKeyCount(), queued ? 2 : 1);
         if (reset)
             test::resetConnection(dropped.socket);
         else
             dropped.socket.close();
+
+        const Json edit{{"device_id", device}, {"patch", Json{{"tag", "Hall"}}}};
+        if (queued) {
+            // Out of the queue unsent, and its device free, while the command ahead still waits.
+            QTRY_VERIFY(executor.queueLength() == 0 && lock.activeKeyCount() == 1);
+            LiveClient live(port, mcpPost(callOf(QStringLiteral("kv2_update_device"), edit)));
+            QTRY_VERIFY(live.answered());
+            QCOMPARE(silent->connections(), 0);
+            QVERIFY(executor.isBusy());
+            aheadPeer.reset();
+            QTRY_VERIFY(!executor.isBusy());
+        } else {
+            LiveClient live(port, mcpPost(callOf(QStringLiteral("kv2_update_device"), edit)));
+            // The live call waits for the device while the dropped command is still on its way.
+            QTRY_COMPARE(lock.waitingCount(), 1);
+            QVERIFY(!live.answered());
+            QVERIFY(executor.isBusy());
+            // The device hangs up: the command ends, and only then the live call runs.
+            silent.reset();
+            QTRY_VERIFY(live.answered());
+            QVERIFY(!executor.isBusy());
+        }
         QTRY_COMPARE(lock.activeKeyCount(), 0);
-        LiveClient live(port, mcpPost(callOf(QStringLiteral("kv2_update_device"),
-                                             Json{{"device_id", device}, {"patch", Json{{"tag", "Hall"}}}})));
-        QTRY_VERIFY(live.answered());
-        // Still waiting for its device, which never answers.
-        QVERIFY(executor.isBusy());
-        QCOMPARE(silent->connections(), 1);
         QVERIFY(test::waitTask(context().devices().getAllDevice()));
         for (const DeviceItem &record : context().devices().allDevices)
             if (QString::number(record.id.get()) == device)
                 QCOMPARE(record.tag.get(), QStringLiteral("Hall"));
-        // The device hangs up: the command ends.
-        silent.reset();
-        QTRY_VERIFY(!executor.isBusy());
     }
 
     // Out of descriptors while the dropped scans run, with hundreds of

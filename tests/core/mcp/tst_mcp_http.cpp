@@ -342,6 +342,43 @@ private Q_SLOTS:
         waitTask(starter().stop());
     }
 
+    // The address an agent is given names the listener as a URL takes it
+    // (an IPv6 address in brackets), and "::" listens on every interface,
+    // IPv4 as well as IPv6.
+    void bindAddressesAnAgentCanReach_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QStringList>("reachedAt");
+        QTest::newRow("IPv4 loopback") << "127.0.0.1" << "http://127.0.0.1:%1/mcp" << QStringList{"127.0.0.1"};
+        QTest::newRow("IPv6 loopback") << "::1" << "http://[::1]:%1/mcp" << QStringList{"::1"};
+        QTest::newRow("every interface") << "::" << "http://[::]:%1/mcp" << QStringList{"127.0.0.1", "::1"};
+    }
+    void bindAddressesAnAgentCanReach()
+    {
+        QFETCH(QString, host);
+        QFETCH(QString, url);
+        QFETCH(QStringList, reachedAt);
+        if (host.contains(u':')) {
+            QTcpServer probe;
+            if (!probe.listen(QHostAddress::LocalHostIPv6, 0))
+                QSKIP("this machine has no IPv6 loopback");
+        }
+        McpHttpServer listener(0, host, kUser, kPassword);
+        QVERIFY(listener.start(testServer()));
+        QCOMPARE(listener.endpointUrl(), url.arg(*listener.boundPort()));
+        for (const QString &address : reachedAt) {
+            QTcpSocket agent;
+            QByteArray received;
+            connect(&agent, &QTcpSocket::readyRead, &agent, [&] { received += agent.readAll(); });
+            agent.connectToHost(QHostAddress(address), quint16(*listener.boundPort()));
+            agent.write("GET /mcp HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+            QTRY_VERIFY2(received.contains("\r\n\r\n") || agent.state() == QAbstractSocket::UnconnectedState,
+                         qPrintable(address));
+            QVERIFY2(received.startsWith("HTTP/1.1 401 "), qPrintable(address + u' ' + QString::fromLatin1(received)));
+        }
+    }
+
     void starterRefuses_data()
     {
         QTest::addColumn<int>("port");

@@ -387,48 +387,66 @@ private Q_SLOTS:
         QCOMPARE(responses[10]["id"], "last");
     }
 
-    // A caller that goes lets go of its device at once, whether it holds it
-    // or still waits for it: its action runs on, or starts, without the key
-    // (a tool call checks for that and starts nothing), and the caller next
-    // in line takes the key while the first action still waits.
-    void lockLetsGoOfACallerThatWent_data()
+    // A caller that goes while its action runs keeps its device until the
+    // action has stopped (at its next step), so the caller next in line never
+    // runs beside it; one that goes while it waits leaves the line at once,
+    // its action never runs, and those behind it keep their order.
+    void lockHeldUntilTheActionStops_data()
     {
         QTest::addColumn<bool>("holding");
-        QTest::newRow("holding the device") << true;
-        QTest::newRow("waiting for it") << false;
+        QTest::newRow("gone while holding the device") << true;
+        QTest::newRow("gone while waiting for it") << false;
     }
-    void lockLetsGoOfACallerThatWent()
+    void lockHeldUntilTheActionStops()
     {
         QFETCH(bool, holding);
         QStringList events;
-        auto holder = [this, &events](QString name) {
-            return [this, &events, name]() -> QCoro::Task<int> {
-                events.append(name + QStringLiteral(" start"));
+        auto gone = std::make_shared<SignalLatch>();
+        // Two steps; one that watches its caller stops after the first once it went.
+        auto steps = [this, &events, gone](QString name, bool watches) {
+            return [this, &events, gone, name, watches]() -> QCoro::Task<int> {
+                events.append(name + QStringLiteral(" step 1"));
                 co_await qCoro(this, &TestMcpServer::release);
-                events.append(name + QStringLiteral(" end"));
-                co_return 1;
+                if (watches && gone->isReleased()) {
+                    events.append(name + QStringLiteral(" stopped"));
+                    co_return 1;
+                }
+                events.append(name + QStringLiteral(" step 2"));
+                co_return 2;
             };
         };
-        auto gone = std::make_shared<SignalLatch>();
         const QStringList device{QStringLiteral("7")};
-        auto first = holding ? m_lock.run<int>(device, holder(QStringLiteral("a")), gone)
-                             : m_lock.run<int>(device, holder(QStringLiteral("a")));
-        auto second = holding ? m_lock.run<int>(device, holder(QStringLiteral("b")))
-                              : m_lock.run<int>(device, holder(QStringLiteral("b")), gone);
-        auto third = m_lock.run<int>(device, holder(QStringLiteral("c")));
+        auto first = holding ? m_lock.run<int>(device, steps(QStringLiteral("a"), true), gone)
+                             : m_lock.run<int>(device, steps(QStringLiteral("a"), false));
+        auto second = holding ? m_lock.run<int>(device, steps(QStringLiteral("b"), false))
+                              : m_lock.run<int>(device, steps(QStringLiteral("b"), true), gone);
+        auto third = m_lock.run<int>(device, steps(QStringLiteral("c"), false));
         QCoreApplication::processEvents();
-        QCOMPARE(events, QStringList{"a start"});
+        QCOMPARE(events, QStringList{"a step 1"});
+        QCOMPARE(m_lock.waitingCount(), 2);
         gone->release();
-        QTRY_COMPARE(events, (QStringList{"a start", "b start"}));
-        QCOMPARE(m_lock.activeKeyCount(), 1);
+        if (holding) {
+            QCoreApplication::processEvents();
+            QCoreApplication::processEvents();
+            QCOMPARE(events, QStringList{"a step 1"});
+            QCOMPARE(m_lock.waitingCount(), 2);
+        } else {
+            QVERIFY_THROWS_EXCEPTION(McpDeviceLock::CallerGone, waitTask(std::move(second)));
+            QCOMPARE(m_lock.waitingCount(), 1);
+        }
         Q_EMIT release();
-        QCOMPARE(waitTask(std::move(first)), 1);
-        QCOMPARE(waitTask(std::move(second)), 1);
-        QTRY_COMPARE(events.size(), 5);
-        QCOMPARE(events.mid(0, 4), (QStringList{"a start", "b start", "a end", "b end"}));
-        QCOMPARE(events.last(), QStringLiteral("c start"));
+        QCOMPARE(waitTask(std::move(first)), holding ? 1 : 2);
+        QTRY_COMPARE(events.size(), 3);
+        if (holding) {
+            Q_EMIT release();
+            QCOMPARE(waitTask(std::move(second)), 2);
+            QTRY_COMPARE(events.size(), 5);
+        }
         Q_EMIT release();
-        QCOMPARE(waitTask(std::move(third)), 1);
+        QCOMPARE(waitTask(std::move(third)), 2);
+        const QStringList ran = holding ? QStringList{"a step 1", "a stopped", "b step 1", "b step 2", "c step 1", "c step 2"}
+                                        : QStringList{"a step 1", "a step 2", "c step 1", "c step 2"};
+        QCOMPARE(events, ran);
         QCOMPARE(m_lock.activeKeyCount(), 0);
     }
 

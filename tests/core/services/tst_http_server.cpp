@@ -394,8 +394,13 @@ private Q_SLOTS:
         QCOMPARE(server->connectionCount(), 2);
         QVERIFY(!first->closed && !second.closed);
 
+        // Gone, not only done sending: a client that ends its stream holds its
+        // place until its answer has gone.
+        test::resetConnection(first->socket);
         first.reset();
         QTRY_COMPARE(server->connectionCount(), 1);
+        // The refused one held a place of its peer until it closed.
+        QTRY_COMPARE(server->openConnectionCount(), 1);
         RawClient next(server->serverPort(), address);
         next.send(hello);
         QTRY_COMPARE(next.responses(), 1);
@@ -633,7 +638,8 @@ private Q_SLOTS:
     void slowSendersHoldTheirPeersShare()
     {
         server->addRoute("POST", "/upload", echo, {.maxBodyBytes = 1 << 20, .bodyTimeout = 1h});
-        // Slow heads stay put: only the share per peer makes room here.
+        // Slow heads and bodies stay put: only the share per peer makes room here.
+        server->setClientLimits({.rateWindow = 1h});
         server->setHeadTimeout(1h);
         server->setFirstRequestTimeout(1h);
         server->setHeadGrace(1h);
@@ -898,7 +904,7 @@ private Q_SLOTS:
     void answerNobodyTakesIsDropped()
     {
         QFETCH(QByteArray, request);
-        server->setWriteTimeout(500ms);
+        server->setClientLimits({.rateWindow = 500ms});
         // The idle close comes first and waits for the answer to go.
         server->setIdleTimeout(100ms);
         test::LogCapture log;
@@ -911,6 +917,155 @@ private Q_SLOTS:
         QTRY_COMPARE(server->openConnectionCount(), 1);
         QTRY_COMPARE_WITH_TIMEOUT(server->openConnectionCount(), 0, 10000);
         QVERIFY(log.contains("[http] closed a connection from 127.0.0.1: it took none of its answer for 0.5 s"));
+    }
+
+    // One peer opens more connections than the server holds open, asks each
+    // for an 8 MiB answer and ends its side, reading nothing: it holds no more
+    // than its own share of places, whatever its connections are doing, and
+    // another peer's request is answered. (The answer is one buffer shared by
+    // all; the peer opens a quarter of the open files the test may have, and
+    // 76 more, when that is fewer than 1,100.)
+    void halfClosedPeerLeavesRoomForOthers()
+    {
+        rlimit files{};
+        QVERIFY(getrlimit(RLIMIT_NOFILE, &files) == 0);
+        allowOpenFiles(files.rlim_max == RLIM_INFINITY ? 4800 : std::min<rlim_t>(4800, files.rlim_max));
+        QVERIFY(getrlimit(RLIMIT_NOFILE, &files) == 0);
+        const int hostile = int(std::min<rlim_t>(1100, std::max<rlim_t>(80, files.rlim_cur / 4) + 76));
+        QVERIFY(rlim_t(2 * hostile + 200) < files.rlim_cur);
+        HttpServer bounded;
+        static const QByteArray eight(8 << 20, 'e');
+        bounded.addRoute("GET", "/eight", [](HttpExchangePtr ex) -> QCoro::Task<> {
+            ex->respond(200, eight, "text/plain");
+            co_return;
+        });
+        bounded.addRoute("GET", "/hello", [](HttpExchangePtr ex) -> QCoro::Task<> {
+            ex->respond(200, "hello");
+            co_return;
+        });
+        // No window passes here: only the peer's share can make room.
+        bounded.setClientLimits({.rateWindow = 1h});
+        QVERIFY(bounded.listen(QHostAddress::LocalHost, 0));
+        // Each connection is opened once the one before has sent its request
+        // and ended its side.
+        const QHostAddress hostilePeer(QStringLiteral("127.0.0.2"));
+        std::vector<std::unique_ptr<test::HalfClosingClient>> held;
+        QTimer pace;
+        connect(&pace, &QTimer::timeout, this, [&] {
+            if (!held.empty() && !held.back()->ended && !held.back()->closed)
+                return;
+            if (int(held.size()) == hostile) {
+                pace.stop();
+                return;
+            }
+            held.push_back(std::make_unique<test::HalfClosingClient>(
+                bounded.serverPort(), QByteArray("GET /eight HTTP/1.1\r\nHost: x\r\n\r\n"), hostilePeer));
+            // It takes a byte of the answer at most.
+            disconnect(&held.back()->socket, &QTcpSocket::readyRead, nullptr, nullptr);
+            held.back()->socket.setReadBufferSize(1);
+        });
+        pace.start(0);
+        QTRY_VERIFY_WITH_TIMEOUT(!pace.isActive(), 120000);
+        QTRY_VERIFY(std::all_of(held.begin(), held.end(), [](const auto &c) { return c->ended || c->closed; }));
+
+        RawClient other(bounded.serverPort(), QHostAddress(QStringLiteral("127.0.0.3")));
+        other.send("GET /hello HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+        QTRY_VERIFY_WITH_TIMEOUT(other.closed, 10000);
+        QVERIFY2(other.received.startsWith("HTTP/1.1 200 ") && other.received.endsWith("hello"), other.received.constData());
+        QVERIFY(bounded.openConnectionCount() <= bounded.maxConnectionsPerLocalPeer() + 1);
+    }
+
+    // A client slower than the minimum rate holds its connection for a
+    // window or two, however it keeps moving; one above it is served whole
+    // across a window's end, a reader of a 16 MiB answer and a sender of a
+    // 600 KB body alike.
+    void minimumRate_data()
+    {
+        QTest::addColumn<bool>("upload");
+        QTest::addColumn<int>("window_ms");
+        QTest::addColumn<int>("minRate");
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<int>("bytesPerTurn");
+        QTest::addColumn<int>("turn_ms");
+        QTest::addColumn<bool>("served");
+        // A reader's progress shows only as the system's send buffer (some
+        // megabytes on loopback) drains, and the first window takes what the
+        // buffers hold: the rate of the slow reader, and the answer it reads,
+        // are far above them. (A turn takes up to twice its bytes.) The
+        // steady clients keep about eight times the rate, and their windows
+        // are 3 s: this process may stall for a good part of one on a loaded
+        // machine and they still move their window's bytes, while their
+        // transfer outlasts the first window.
+        QTest::newRow("reader below the rate") << false << 3000 << (8 << 20) << (64 << 20) << (256 << 10) << 250 << false;
+        QTest::newRow("steady reader of 16 MiB") << false << 3000 << (512 << 10) << (16 << 20) << (192 << 10) << 50 << true;
+        QTest::newRow("sender below the rate") << true << 400 << (40 << 10) << 600000 << 64 << 50 << false;
+        QTest::newRow("steady sender of 600 KB") << true << 3000 << (20 << 10) << 600000 << (8 << 10) << 50 << true;
+    }
+    void minimumRate()
+    {
+        QFETCH(bool, upload);
+        QFETCH(int, window_ms);
+        QFETCH(int, minRate);
+        QFETCH(int, bytes);
+        QFETCH(int, bytesPerTurn);
+        QFETCH(int, turn_ms);
+        QFETCH(bool, served);
+        const std::chrono::milliseconds window(window_ms);
+        server->setClientLimits({.rateWindow = window, .minBytesPerSecond = minRate});
+        server->addRoute("POST", "/upload", [](HttpExchangePtr ex) -> QCoro::Task<> {
+            const HttpBody body = co_await ex->readBody();
+            if (body.ok())
+                ex->respond(200, QByteArray::number(body.bytes.size()), "text/plain");
+        }, {.maxBodyBytes = 1 << 20, .bodyTimeout = 1h});
+        test::LogCapture log;
+        RawClient c(server->serverPort());
+        if (!upload) {
+            // It reads only on its turns.
+            disconnect(&c.socket, &QTcpSocket::readyRead, nullptr, nullptr);
+            c.socket.setReadBufferSize(bytesPerTurn);
+        }
+        c.send(upload ? "POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: " + QByteArray::number(bytes) + "\r\n\r\n"
+                      : "GET /parts?" + QByteArray::number(bytes) + " HTTP/1.1\r\nHost: x\r\n\r\n");
+        QTRY_COMPARE(server->openConnectionCount(), 1);
+        qint64 moved = 0;
+        QTimer turn;
+        connect(&turn, &QTimer::timeout, &c.socket, [&] {
+            if (upload && moved < bytes && !c.closed) {
+                const int n = int(std::min<qint64>(bytesPerTurn, bytes - moved));
+                c.send(QByteArray(n, 'u'));
+                moved += n;
+            } else if (!upload) {
+                const QByteArray got = c.socket.read(bytesPerTurn);
+                moved += got.size();
+                if (c.received.size() < 4096)
+                    c.received += got.left(4096);
+            }
+        });
+        turn.start(turn_ms);
+        const QByteArray head = "HTTP/1.1 200 OK\r\nContent-Type: text/plain\r\nContent-Length: "
+                                + QByteArray::number(bytes) + "\r\n\r\n";
+        if (served) {
+            if (upload) {
+                QTRY_VERIFY_WITH_TIMEOUT(c.responses() == 1 || c.closed, 30000);
+                QVERIFY2(c.received.endsWith("\r\n\r\n" + QByteArray::number(bytes)), c.received.constData());
+            } else {
+                QTRY_VERIFY_WITH_TIMEOUT(moved == head.size() + bytes || c.closed, 30000);
+                QCOMPARE(moved, head.size() + bytes);
+                QVERIFY(c.received.startsWith(head));
+            }
+            QVERIFY(!c.closed);
+            QCOMPARE(server->openConnectionCount(), 1);
+            return;
+        }
+        if (upload) {
+            QTRY_VERIFY_WITH_TIMEOUT(c.closed, 10000);
+            QVERIFY2(c.received.startsWith("HTTP/1.1 408 Request Timeout\r\n"), c.received.constData());
+            QVERIFY(log.contains("[http] cut off a request body from 127.0.0.1: it sent"));
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(server->openConnectionCount(), 0, 10000);
+            QVERIFY(log.contains("[http] closed a connection from 127.0.0.1: it took "));
+        }
+        QVERIFY(moved > 0);
     }
 
     void takenOverSocket()

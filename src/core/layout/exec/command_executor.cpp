@@ -146,6 +146,16 @@ QCoro::Task<CommandResponse> CommandExecutor::queueForResponse(LayoutCommand com
     std::shared_ptr<const ResolvedTcpProfile> tcp;
     if (command.protocol != Protocol::remote && command.protocol != Protocol::wol)
         tcp = ResolvedTcpProfile::resolve(command, devicePort, &m_profileTexts);
+    // A caller that goes takes its command out of the queue at once, not
+    // when the queue reaches it: whatever it holds while it waits (a
+    // device, an agent's place) is let go now.
+    if (const std::shared_ptr<const SignalLatch> gone = context.callerGone; gone && !gone->isReleased()) {
+        QObject::connect(gone.get(), &SignalLatch::released, &completion->done,
+                         [self = QPointer<CommandExecutor>(this), done = &completion->done] {
+                             if (self)
+                                 self->dropQueued(done);
+                         });
+    }
     m_queue.append(QueueItem{std::move(command), std::move(deviceIp), devicePort, std::move(context), completion, nullptr,
                              std::move(tcp)});
     detach(processQueue(), QStringLiteral("Running the layout's command queue"));
@@ -154,6 +164,17 @@ QCoro::Task<CommandResponse> CommandExecutor::queueForResponse(LayoutCommand com
     if (completion->error)
         std::rethrow_exception(completion->error);
     co_return completion->response;
+}
+
+void CommandExecutor::dropQueued(const SignalLatch *done)
+{
+    for (qsizetype i = 0; i < m_queue.size(); ++i) {
+        if (&m_queue[i].completion->done != done)
+            continue;
+        QueueItem item = m_queue.takeAt(i);
+        fail(item, callerGoneError(item.command));
+        return;
+    }
 }
 
 int CommandExecutor::pauseAfterMs(const LayoutCommand &command, std::optional<qint64> devicePort)

@@ -124,6 +124,8 @@ protected:
 
 private:
     QCoro::Task<> processQueue();
+    // Fails, unsent, the queued command whose completion this is: its caller went.
+    void dropQueued(const SignalLatch *done);
     static void complete(QueueItem &item, const CommandResponse &response);
     static void fail(QueueItem &item, std::exception_ptr error);
 

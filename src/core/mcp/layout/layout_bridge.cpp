@@ -29,15 +29,12 @@
 #include "core/layout/portable/portable_layout_apply.h"
 #include "core/layout/storage/layout_serializer.h"
 #include "core/layout/storage/layout_storage.h"
-#include "core/common/detach.h"
 #include "core/common/error_text.h"
 #include "core/common/mcp_device_lock.h"
-#include "core/common/signal_latch.h"
 #include "core/mcp/mcp_protocol.h"
 #include "core/sync/sync_sender.h"
 #include "platform/app_paths.h"
 
-#include <QCoro/QCoroSignal>
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -541,30 +538,6 @@ QCoro::Task<QString> AppLayoutMcpBridge::executeCommandJson(QString deviceId, Js
     co_return co_await runQueued(record, *resolved, QStringLiteral("resolved command"), std::move(call));
 }
 
-namespace {
-
-// A command an agent's call queued, and what became of it.
-struct QueuedRun {
-    SignalLatch done;
-    QString reply;
-    std::exception_ptr error;
-};
-
-QCoro::Task<> runInQueue(std::shared_ptr<QueuedRun> run, layout::CommandExecutor &executor, layout::LayoutCommand command,
-                         QString host, layout::CommandContext context, std::shared_ptr<layout::LayoutDocument> document)
-{
-    try {
-        run->reply = co_await executor.queue(std::move(command), std::move(host), std::nullopt, std::move(context));
-    } catch (...) {
-        run->error = std::current_exception();
-    }
-    // Held until the command has run, whoever still waits for it.
-    document.reset();
-    run->done.release();
-}
-
-} // namespace
-
 // Queued with the device's address and no port; the time includes the wait
 // behind other commands in the shared queue.
 QCoro::Task<QString> AppLayoutMcpBridge::runQueued(DeviceItem record, layout::LayoutCommand command, QString lead,
@@ -578,35 +551,20 @@ QCoro::Task<QString> AppLayoutMcpBridge::runQueued(DeviceItem record, layout::La
     // is held while the command runs.
     const std::shared_ptr<layout::LayoutDocument> document = m_context.layoutDocuments().open(record.id.get());
     layout::CommandContext context = document->commandContext();
-    const std::shared_ptr<const SignalLatch> callerGone = call.clientGone;
+    // A caller that goes takes its command out of the queue unsent; one
+    // already on its way to the device is waited for, so the call (and the
+    // device it holds) ends only when the device is done with it.
     context.callerGone = std::move(call.clientGone);
     const qint64 started = QDateTime::currentMSecsSinceEpoch();
-    const auto run = std::make_shared<QueuedRun>();
-    detach(runInQueue(run, m_context.commandExecutor(), command, host, std::move(context), document),
-           QStringLiteral("Running an agent's layout command"));
-    // A caller that goes stops waiting, and lets go of the device it holds;
-    // the command already on its way finishes in the queue.
-    if (!run->done.isReleased() && !(callerGone && callerGone->isReleased())) {
-        SignalLatch wake;
-        QObject::connect(&run->done, &SignalLatch::released, &wake, [&wake] { wake.release(); });
-        if (callerGone)
-            QObject::connect(callerGone.get(), &SignalLatch::released, &wake, [&wake] { wake.release(); });
-        co_await qCoro(&wake, &SignalLatch::released);
+    QString reply;
+    try {
+        reply = co_await m_context.commandExecutor().queue(command, host, std::nullopt, std::move(context));
+    } catch (const std::exception &error) {
+        const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - started;
+        throw McpToolException(QStringLiteral("%1 FAILED after %2ms: %3").arg(head).arg(elapsed).arg(errorText(error)));
     }
     const qint64 elapsed = QDateTime::currentMSecsSinceEpoch() - started;
-    if (!run->done.isReleased()) {
-        qInfo().noquote() << QStringLiteral("[mcp] %1: the client of the call went or ended its side of the connection "
-                                            "after %2ms; the command is left to finish in the queue")
-                                 .arg(head)
-                                 .arg(elapsed);
-        throw McpToolException(QStringLiteral("%1 stopped waiting after %2ms: the client of this call went or ended its "
-                                              "side of the connection; the command is left to finish in the queue")
-                                   .arg(head)
-                                   .arg(elapsed));
-    }
-    if (run->error)
-        throw McpToolException(QStringLiteral("%1 FAILED after %2ms: %3").arg(head).arg(elapsed).arg(errorText(run->error, QStringLiteral("unknown error"))));
-    co_return QStringLiteral("%1 → %2ms\n%3").arg(head).arg(elapsed).arg(mcpCutCommandReply(run->reply));
+    co_return QStringLiteral("%1 → %2ms\n%3").arg(head).arg(elapsed).arg(mcpCutCommandReply(reply));
 }
 
 

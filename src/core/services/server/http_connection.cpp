@@ -11,7 +11,8 @@ namespace kelzo {
 
 namespace {
 // Nothing more is pulled from the system while this much is buffered, so a
-// body that nobody asked for stays in the network's flow control.
+// body that nobody asked for, or requests sent ahead of their turn, stay in
+// the network's flow control.
 constexpr qint64 kSocketBufferBytes = 256 * 1024;
 // A refused upload that keeps coming is given up after this long in all, or
 // after the route's body time-out when that is longer.
@@ -41,10 +42,14 @@ HttpConnection::HttpConnection(qintptr descriptor, HttpServer *server)
 {
     m_peer = m_socket->peerAddress();
     m_socket->setReadBufferSize(kSocketBufferBytes);
-    m_socket->setWriteTimeout(server->writeTimeout());
+    const HttpClientLimits &limits = server->clientLimits();
+    m_socket->setMinimumRate(limits.rateWindow, limits.minBytesPerWindow());
+    m_maxUnsentBytes = limits.maxUnsentBytes;
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &HttpConnection::onTimer);
     connect(m_socket, &HttpSocket::readyRead, this, &HttpConnection::onReadyRead);
+    connect(m_socket, &HttpSocket::inputTooSlow, this, &HttpConnection::onInputTooSlow);
+    connect(m_socket, &HttpSocket::bytesWritten, this, &HttpConnection::onBytesWritten);
     connect(m_socket, &HttpSocket::endOfInput, this, &HttpConnection::onInputEnded);
     connect(m_socket, &HttpSocket::disconnected, this, &HttpConnection::onDisconnected);
     startHeadWait();
@@ -179,7 +184,9 @@ void HttpConnection::setDeadline(Clock::time_point deadline)
 
 void HttpConnection::readHead()
 {
-    m_in += m_socket->readAll();
+    // Requests sent ahead are taken a buffer at a time, as they are reached.
+    if (m_in.size() < kSocketBufferBytes)
+        m_in += m_socket->readAll();
     if (!m_in.isEmpty())
         headBytesArrived();
     const quint64 started = m_requestsStarted;
@@ -189,7 +196,7 @@ void HttpConnection::readHead()
         return;
     // The client ended its stream: a head begun stays unfinished, and with
     // none begun nothing more is asked on this connection.
-    if (m_socket->inputEnded()) {
+    if (m_socket->inputEnded() && m_socket->bytesAvailable() == 0) {
         if (m_in.isEmpty() && !m_headStarted)
             closeWhenSent();
         else
@@ -264,7 +271,7 @@ void HttpConnection::pump()
     while (!m_in.isEmpty() && m_parser.state() == HttpRequestParser::State::readingBody) {
         const qsizetype used = m_parser.feed(m_in, &m_body);
         m_in.remove(0, used);
-        if (m_body.size() > m_bodyCap) {
+        if (m_body.size() > m_bodyCap || m_parser.bodyTooLarge()) {
             finishBody(int(HttpBody::Status::tooLarge));
             return;
         }
@@ -292,7 +299,7 @@ void HttpConnection::startBody(std::chrono::milliseconds timeout)
         m_continueSent = true;
         m_socket->write(QByteArrayLiteral("HTTP/1.1 100 Continue\r\n\r\n"));
     }
-    m_parser.startBody();
+    m_parser.startBody(m_bodyCap);
     m_phase = Phase::body;
     const Clock::time_point due = Clock::now() + timeout;
     if (m_socket->bytesAvailable() > 0)
@@ -304,13 +311,16 @@ void HttpConnection::startBody(std::chrono::milliseconds timeout)
         onInputEnded();
         return;
     }
-    // A body that came with its head needs no deadline.
+    // A body that came with its head needs no deadline; one still coming
+    // has its route's in all, and must keep the minimum rate meanwhile.
     setDeadline(due);
+    m_socket->watchInputRate(true);
 }
 
 void HttpConnection::finishBody(int status)
 {
     clearDeadline();
+    m_socket->watchInputRate(false);
     m_phase = Phase::handling;
     m_bodyDone = HttpBody::Status(status) == HttpBody::Status::complete;
     // A client that ended its stream once its body was sent is heard of
@@ -408,6 +418,27 @@ void HttpConnection::failRequest(int status, const QString &why)
     drain(statusOnlyResponse(status), kRefusedHeadDrainBytes, kRefusalQuiet, kRefusalLimit);
 }
 
+void HttpConnection::onInputTooSlow()
+{
+    switch (m_phase) {
+    case Phase::body:
+        qInfo().noquote() << QStringLiteral("[http] cut off a request body from %1: it sent %2 bytes in %3 s, "
+                                            "less than the %4 it must")
+                                 .arg(m_peer.toString())
+                                 .arg(m_socket->bytesTakenInLastWindow())
+                                 .arg(double(m_socket->rateWindow().count()) / 1000.0)
+                                 .arg(m_socket->minimumBytesPerWindow());
+        finishBody(int(HttpBody::Status::timedOut));
+        break;
+    case Phase::draining:
+        endDrain();
+        break;
+    default:
+        m_socket->watchInputRate(false);
+        break;
+    }
+}
+
 bool HttpConnection::canKeepAlive()
 {
     const HttpRequestHead &head = m_parser.head();
@@ -429,9 +460,10 @@ void HttpConnection::sendResponse(int, const QByteArray &head, std::span<const Q
     clearDeadline();
     m_exchange = nullptr;
     // No further request can come once the client ended its stream and
-    // none is buffered.
+    // none is buffered; an end that came just after the request is asked
+    // for now, so the last answer says that it is the last.
     const bool close = closeAfter || !canKeepAlive()
-                       || (m_socket->inputEnded() && m_in.isEmpty() && m_socket->bytesAvailable() == 0);
+                       || (m_in.isEmpty() && m_socket->bytesAvailable() == 0 && m_socket->inputEndsNow());
     QByteArray out;
     out.reserve(head.size() + 64);
     out += head;
@@ -452,15 +484,35 @@ void HttpConnection::sendResponse(int, const QByteArray &head, std::span<const Q
         return;
     }
     m_parser.nextMessage();
+    if (m_socket->bytesToWrite() > m_maxUnsentBytes) {
+        // The client reads slower than it asks: its next request waits,
+        // unread, until it has taken its answers down to the bound.
+        m_phase = Phase::writing;
+        m_socket->setReadingPaused(true);
+        return;
+    }
+    takeNextRequest();
+}
+
+void HttpConnection::takeNextRequest()
+{
     startHeadWait();
     // A next request already buffered is handled after this call returns;
     // one still to come announces itself with readyRead.
-    if (!m_in.isEmpty() || m_socket->bytesAvailable() > 0) {
+    if (!m_in.isEmpty() || m_socket->bytesAvailable() > 0 || m_socket->inputEnded()) {
         QMetaObject::invokeMethod(this, [this] {
             if (m_phase == Phase::head)
                 readHead();
         }, Qt::QueuedConnection);
     }
+}
+
+void HttpConnection::onBytesWritten()
+{
+    if (m_phase != Phase::writing || m_socket->bytesToWrite() > m_maxUnsentBytes)
+        return;
+    m_socket->setReadingPaused(false);
+    takeNextRequest();
 }
 
 void HttpConnection::writeOut(const QByteArray &head, std::span<const QByteArray> body)
@@ -520,6 +572,8 @@ void HttpConnection::drain(const QByteArray &raw, qint64 maxBytes, std::chrono::
     if (!raw.isEmpty())
         writeOut(raw, {});
     m_socket->shutdownOutput();
+    m_socket->setReadingPaused(false);
+    m_socket->watchInputRate(true);
     armDrainTimer();
     onReadyRead();
     if (m_phase == Phase::draining && m_socket->inputEnded())
@@ -549,10 +603,20 @@ void HttpConnection::onDisconnected()
 {
     clearDeadline();
     m_timer.stop();
-    if (m_socket->closedBecause() == HttpSocket::Closed::writeTimedOut)
-        qInfo().noquote() << QStringLiteral("[http] closed a connection from %1: it took none of its answer for %2 s")
-                                 .arg(m_peer.toString())
-                                 .arg(double(m_server->writeTimeout().count()) / 1000.0);
+    if (m_socket->closedBecause() == HttpSocket::Closed::writeTooSlow) {
+        const double window = double(m_socket->rateWindow().count()) / 1000.0;
+        if (m_socket->bytesTakenInLastWindow() == 0)
+            qInfo().noquote() << QStringLiteral("[http] closed a connection from %1: it took none of its answer for %2 s")
+                                     .arg(m_peer.toString())
+                                     .arg(window);
+        else
+            qInfo().noquote() << QStringLiteral("[http] closed a connection from %1: it took %2 bytes of its answer in "
+                                                "%3 s, less than the %4 it must")
+                                     .arg(m_peer.toString())
+                                     .arg(m_socket->bytesTakenInLastWindow())
+                                     .arg(window)
+                                     .arg(m_socket->minimumBytesPerWindow());
+    }
     // A reset, a failed write, a close before the request was whole: the
     // client has gone, and so has its exchange.
     if (HttpExchange *exchange = std::exchange(m_exchange, nullptr))

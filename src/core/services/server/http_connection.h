@@ -66,6 +66,8 @@ public:
 
 private:
     friend class HttpExchange;
+    // writing: answers wait beyond the bound of unsent bytes, and the next
+    // request is not read until they are taken down to it.
     enum class Phase { head, handling, body, writing, takenOver, draining, closing };
 
     void onReadyRead();
@@ -104,6 +106,13 @@ private:
     // Writes the head, then the body's parts, after any bytes still waiting to be written.
     void writeOut(const QByteArray &head, std::span<const QByteArray> body);
     void sendContinue();
+    // Starts waiting for the next request, taking one already buffered.
+    void takeNextRequest();
+    // Output went: a connection held at its bound of unsent answers reads on
+    // once below it.
+    void onBytesWritten();
+    // A body, or a refused upload being drained, came slower than the minimum rate.
+    void onInputTooSlow();
     QTcpSocket *takeOver();
     // Refuses a request whose upload may still be coming, draining it for the
     // quiet time and at least the body time-out.
@@ -128,6 +137,7 @@ private:
     QByteArray m_in;
     QByteArray m_body;
     qint64 m_bodyCap = 0;
+    qint64 m_maxUnsentBytes = 0;
     qint64 m_drained = 0;
     qint64 m_drainCap = 0;
     std::chrono::milliseconds m_drainQuiet{0};

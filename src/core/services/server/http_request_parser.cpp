@@ -1,6 +1,7 @@
 #include "core/services/server/http_request_parser.h"
 
 #include <QUrl>
+#include <algorithm>
 #include <http_parser.h>
 
 namespace kelzo {
@@ -85,9 +86,21 @@ struct HttpRequestParser::Impl {
         http_parser_pause(p, 1);
         return 0;
     }
+    static int onChunkHeader(http_parser *p)
+    {
+        // The size line of a chunk comes before its bytes: one announcing
+        // more than the body may hold is refused now, not waited for.
+        HttpRequestParser *s = self(p);
+        if (p->content_length > quint64(std::max<qint64>(0, s->m_maxBodyBytes - s->m_bodyBytes))) {
+            s->m_bodyTooLarge = true;
+            return 1;
+        }
+        return 0;
+    }
     static int onBody(http_parser *p, const char *at, size_t length)
     {
         HttpRequestParser *s = self(p);
+        s->m_bodyBytes += qint64(length);
         if (s->m_bodyOut)
             s->m_bodyOut->append(at, qsizetype(length));
         return 0;
@@ -110,6 +123,7 @@ HttpRequestParser::HttpRequestParser(qint64 maxHeadBytes)
     d->settings.on_header_field = &Impl::onHeaderField;
     d->settings.on_header_value = &Impl::onHeaderValue;
     d->settings.on_headers_complete = &Impl::onHeadersComplete;
+    d->settings.on_chunk_header = &Impl::onChunkHeader;
     d->settings.on_body = &Impl::onBody;
     d->settings.on_message_complete = &Impl::onMessageComplete;
     http_parser_init(&d->parser, HTTP_REQUEST);
@@ -142,6 +156,10 @@ qsizetype HttpRequestParser::feed(QByteArrayView data, QByteArray *body)
     if (wasHead)
         m_headBytes += qint64(used);
     const auto err = http_errno(d->parser.http_errno);
+    if (m_bodyTooLarge) {
+        fail(413, QStringLiteral("a chunk announces more than the body may hold (%1 bytes)").arg(m_maxBodyBytes));
+        return qsizetype(used);
+    }
     if (err != HPE_OK && err != HPE_PAUSED) {
         fail(err == HPE_HEADER_OVERFLOW ? 431 : 400,
              QStringLiteral("%1: %2").arg(QString::fromLatin1(http_errno_name(err)),
@@ -166,10 +184,12 @@ void HttpRequestParser::finish()
         fail(400, QStringLiteral("connection closed before the end of the body"));
 }
 
-void HttpRequestParser::startBody()
+void HttpRequestParser::startBody(qint64 maxBodyBytes)
 {
     if (m_state != State::headComplete)
         return;
+    m_maxBodyBytes = maxBodyBytes;
+    m_bodyBytes = 0;
     m_state = State::readingBody;
     http_parser_pause(&d->parser, 0);
 }
@@ -181,6 +201,9 @@ void HttpRequestParser::nextMessage()
     m_state = State::readingHead;
     m_head = HttpRequestHead();
     m_headBytes = 0;
+    m_bodyBytes = 0;
+    m_maxBodyBytes = std::numeric_limits<qint64>::max();
+    m_bodyTooLarge = false;
     m_field.clear();
     m_value.clear();
     m_lastWasValue = false;

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <limits>
 #include <memory>
 #include <optional>
 
@@ -50,8 +51,11 @@ public:
 
     State state() const { return m_state; }
     const HttpRequestHead &head() const { return m_head; }
-    // HeadComplete → ReadingBody.
-    void startBody();
+    // HeadComplete → ReadingBody. A chunk that announces more than is left
+    // of `maxBodyBytes` fails the body at its size line, before any of it
+    // comes (bodyTooLarge()).
+    void startBody(qint64 maxBodyBytes = std::numeric_limits<qint64>::max());
+    bool bodyTooLarge() const { return m_bodyTooLarge; }
     // MessageComplete → ReadingHead, for the next request on the connection.
     void nextMessage();
 
@@ -69,6 +73,9 @@ private:
     HttpRequestHead m_head;
     qint64 m_maxHeadBytes;
     qint64 m_headBytes = 0;
+    qint64 m_bodyBytes = 0;
+    qint64 m_maxBodyBytes = std::numeric_limits<qint64>::max();
+    bool m_bodyTooLarge = false;
     int m_errorStatus = 0;
     QString m_errorText;
     QByteArray *m_bodyOut = nullptr;

@@ -225,13 +225,18 @@ void HttpServer::resumeAcceptingIfRoom()
 
 bool HttpServer::makeRoomFor(const QHostAddress &peer)
 {
+    // A peer holds every open connection of its own, whatever it is doing:
+    // one whose client ended its stream, or that is refused or closing,
+    // still holds a place until its socket closes. The cap in all counts
+    // those being served, so refusals never make room scarcer for others.
     QHash<QHostAddress, int> held;
     int served = 0;
     for (const auto &c : std::as_const(m_connections)) {
-        if (c && c->isOpen() && c->isServed()) {
+        if (!c || !c->isOpen())
+            continue;
+        ++held[c->peerAddress()];
+        if (c->isServed())
             ++served;
-            ++held[c->peerAddress()];
-        }
     }
     const int own = held.value(peer);
     const bool local = peer.isLoopback();

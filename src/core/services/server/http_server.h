@@ -3,7 +3,8 @@
 // The program's small HTTP/1.1 server on QTcpServer: routes by method and
 // path, caps the request head and body before reading them, times reads
 // out, admits one request at a time on the routes that ask for it, keeps
-// connections alive, bounds how long a write may make no progress, and closes
+// connections alive, bounds what one client and one peer can hold (open
+// connections, answers not taken, time below a minimum rate), and closes
 // every connection when it stops. A request whose client has already gone
 // when it has been read is not handled; one whose client only ended its
 // stream after sending it is answered. The sync receiver, the web
@@ -16,6 +17,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QCoro/QCoroTask>
+#include <algorithm>
 #include <chrono>
 #include <functional>
 
@@ -38,6 +40,26 @@ struct HttpRouteOptions {
     // Otherwise the server refuses a declared body above the cap (413) and a
     // busy route (503) before the handler runs.
     bool handlerChecks = false;
+};
+
+// What one client may leave the server holding, and the slowest it may be.
+struct HttpClientLimits {
+    // While an answer goes out, or a request body comes in, each window of
+    // this length must move at least minBytesPerSecond × the window; a
+    // client that moves less is cut off at the window's end (408 for a body;
+    // an answer's connection closes and what it held is freed). Progress
+    // within a window does not move its end.
+    std::chrono::milliseconds rateWindow = std::chrono::seconds(30);
+    qint64 minBytesPerSecond = 1024;
+    // A connection's next request is not read while more than this of its
+    // answers waits to be taken: its client's further requests wait in the
+    // network's flow control until it reads.
+    qint64 maxUnsentBytes = 1024 * 1024;
+
+    qint64 minBytesPerWindow() const
+    {
+        return std::max<qint64>(1, minBytesPerSecond * rateWindow.count() / 1000);
+    }
 };
 
 struct HttpRoute {
@@ -73,13 +95,16 @@ public:
     std::chrono::milliseconds headTimeout() const { return m_headTimeout; }
     std::chrono::milliseconds firstRequestTimeout() const { return m_firstRequestTimeout; }
     std::chrono::milliseconds idleTimeout() const { return m_idleTimeout; }
-    // How long an answer may wait with nothing of it taken by the client:
-    // then the connection is closed and what it still held is freed.
-    void setWriteTimeout(std::chrono::milliseconds timeout) { m_writeTimeout = timeout; }
-    std::chrono::milliseconds writeTimeout() const { return m_writeTimeout; }
+    // What one client may leave held and the slowest it may be. Read as each
+    // connection is made.
+    void setClientLimits(const HttpClientLimits &limits) { m_clientLimits = limits; }
+    const HttpClientLimits &clientLimits() const { return m_clientLimits; }
 
-    // Open connections served at once, in all and from one peer address.
-    // Each loopback address (127.x.x.x) is a peer of its own with a cap of its
+    // Connections served at once in all, and connections one peer address
+    // holds open. A peer's count takes in every connection of it the server
+    // holds, whatever it does: being served, sending its answer, being
+    // refused or closed, or done sending after its client ended its stream;
+    // so no peer holds more, however its connections end. Each loopback address (127.x.x.x) is a peer of its own with a cap of its
     // own, above what one local client such as an agent keeps in flight but
     // below the cap in all, so no program on this machine can take every place.
     // At a cap a connection that only waits makes room: first of the peer that
@@ -155,7 +180,7 @@ private:
     std::chrono::milliseconds m_headTimeout = std::chrono::seconds(30);
     std::chrono::milliseconds m_firstRequestTimeout = std::chrono::seconds(10);
     std::chrono::milliseconds m_idleTimeout = std::chrono::seconds(60);
-    std::chrono::milliseconds m_writeTimeout = std::chrono::seconds(30);
+    HttpClientLimits m_clientLimits;
     int m_maxConnections = 64;
     int m_maxConnectionsPerPeer = 16;
     int m_maxConnectionsPerLocalPeer = 48;

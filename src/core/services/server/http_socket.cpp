@@ -4,6 +4,7 @@
 #include <QSocketNotifier>
 #include <QTcpSocket>
 #include <QVarLengthArray>
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -46,8 +47,10 @@ HttpSocket::HttpSocket(qintptr descriptor, QObject *parent) : QObject(parent), m
     m_writeNotifier = new QSocketNotifier(m_fd, QSocketNotifier::Write, this);
     m_writeNotifier->setEnabled(false);
     connect(m_writeNotifier, &QSocketNotifier::activated, this, [this] { sendQueued(true); });
-    m_writeDeadline.setSingleShot(true);
-    connect(&m_writeDeadline, &QTimer::timeout, this, [this] { closeNow(Closed::writeTimedOut); });
+    m_writeWindow.setSingleShot(true);
+    connect(&m_writeWindow, &QTimer::timeout, this, &HttpSocket::onWriteWindowEnd);
+    m_readWindow.setSingleShot(true);
+    connect(&m_readWindow, &QTimer::timeout, this, &HttpSocket::onReadWindowEnd);
 }
 
 HttpSocket::~HttpSocket()
@@ -61,6 +64,62 @@ void HttpSocket::setReadBufferSize(qint64 bytes)
 {
     m_readBufferSize = bytes;
     updateReading();
+}
+
+void HttpSocket::setMinimumRate(std::chrono::milliseconds window, qint64 minBytes)
+{
+    m_rateWindow = std::max(window, std::chrono::milliseconds(1));
+    m_minWindowBytes = std::max<qint64>(minBytes, 1);
+}
+
+void HttpSocket::setReadingPaused(bool paused)
+{
+    m_readPaused = paused;
+    if (paused)
+        m_inputHeldBack = true;
+    updateReading();
+}
+
+void HttpSocket::watchInputRate(bool watch)
+{
+    if (!watch) {
+        m_readWindow.stop();
+        return;
+    }
+    if (m_readWindow.isActive() || !isOpen())
+        return;
+    m_windowReceived = 0;
+    m_inputHeldBack = m_readPaused || m_in.size() >= m_readBufferSize;
+    m_readWindow.start(m_rateWindow);
+}
+
+void HttpSocket::onReadWindowEnd()
+{
+    if (!isOpen() || m_inputEnded)
+        return;
+    const bool tooSlow = m_windowReceived < m_minWindowBytes && !m_inputHeldBack;
+    m_lastWindowBytes = m_windowReceived;
+    m_windowReceived = 0;
+    m_inputHeldBack = m_readPaused || m_in.size() >= m_readBufferSize;
+    m_readWindow.start(m_rateWindow);
+    if (tooSlow)
+        Q_EMIT inputTooSlow();
+}
+
+bool HttpSocket::inputEndsNow()
+{
+    if (m_inputEnded || !isOpen())
+        return m_inputEnded;
+    if (!m_in.isEmpty())
+        return false;
+    char byte = 0;
+    const ssize_t n = ::recv(int(m_fd), &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n != 0)
+        return false;
+    // Nothing but the end is left: it is not asked about again.
+    m_inputEnded = true;
+    updateReading();
+    return true;
 }
 
 QByteArray HttpSocket::readAll()
@@ -90,6 +149,7 @@ void HttpSocket::onReadable()
         // came with the last bytes is known before they are handled.
         if (n > 0) {
             m_in.append(buffer, qsizetype(n));
+            m_windowReceived += n;
             arrived = true;
             continue;
         }
@@ -107,6 +167,8 @@ void HttpSocket::onReadable()
     }
     if (ended)
         m_inputEnded = true;
+    if (m_in.size() >= m_readBufferSize)
+        m_inputHeldBack = true;
     updateReading();
     const QPointer<HttpSocket> self(this);
     if (arrived)
@@ -118,9 +180,10 @@ void HttpSocket::onReadable()
 void HttpSocket::updateReading()
 {
     // The end of stream stays readable: it is not asked about again. A full
-    // buffer waits until it is taken, and a socket closing reads no more.
+    // buffer waits until it is taken, a paused one until it is resumed, and a
+    // socket closing reads no more.
     if (m_readNotifier)
-        m_readNotifier->setEnabled(!m_inputEnded && !m_closeWhenSent && m_in.size() < m_readBufferSize);
+        m_readNotifier->setEnabled(!m_inputEnded && !m_closeWhenSent && !m_readPaused && m_in.size() < m_readBufferSize);
 }
 
 void HttpSocket::write(const QByteArray &head, std::span<const QByteArray> parts)
@@ -181,14 +244,15 @@ void HttpSocket::sendQueued(bool fromLoop)
     }
     if (!isOpen())
         return;
+    m_windowSent += sent;
     if (!m_out.empty()) {
         m_writeNotifier->setEnabled(true);
-        // The deadline runs from the last progress.
-        if (sent > 0 || !m_writeDeadline.isActive())
-            armWriteDeadline();
+        // Windows run while output waits; progress does not move them.
+        if (!m_writeWindow.isActive())
+            startWriteWindow();
     } else {
         m_writeNotifier->setEnabled(false);
-        m_writeDeadline.stop();
+        m_writeWindow.stop();
         if (m_shutdownWhenSent)
             ::shutdown(int(m_fd), SHUT_WR);
     }
@@ -204,9 +268,23 @@ void HttpSocket::sendQueued(bool fromLoop)
         closeNow(Closed::byServer);
 }
 
-void HttpSocket::armWriteDeadline()
+void HttpSocket::startWriteWindow()
 {
-    m_writeDeadline.start(m_writeTimeout);
+    m_windowSent = 0;
+    m_writeWindow.start(m_rateWindow);
+}
+
+void HttpSocket::onWriteWindowEnd()
+{
+    if (!isOpen() || m_out.empty())
+        return;
+    if (m_windowSent < m_minWindowBytes) {
+        // What it still held is freed with it.
+        m_lastWindowBytes = m_windowSent;
+        closeNow(Closed::writeTooSlow);
+        return;
+    }
+    startWriteWindow();
 }
 
 void HttpSocket::shutdownOutput()
@@ -243,7 +321,8 @@ QTcpSocket *HttpSocket::release(QObject *parent)
         return nullptr;
     delete std::exchange(m_readNotifier, nullptr);
     delete std::exchange(m_writeNotifier, nullptr);
-    m_writeDeadline.stop();
+    m_writeWindow.stop();
+    m_readWindow.stop();
     auto *socket = new QTcpSocket(parent);
     const qintptr fd = std::exchange(m_fd, -1);
     if (!socket->setSocketDescriptor(fd)) {
@@ -267,7 +346,8 @@ void HttpSocket::closeNow(Closed why)
     // number to the next socket at once.
     delete std::exchange(m_readNotifier, nullptr);
     delete std::exchange(m_writeNotifier, nullptr);
-    m_writeDeadline.stop();
+    m_writeWindow.stop();
+    m_readWindow.stop();
     ::close(int(std::exchange(m_fd, -1)));
     m_out.clear();
     m_outOffset = 0;
