@@ -223,6 +223,12 @@ bool isAddressLiteral(const QString &host)
     return !QHostAddress(bare).isNull();
 }
 
+bool findsAddressFirst(const QAbstractSocket &socket, const QString &host)
+{
+    return socket.metaObject() == &QTcpSocket::staticMetaObject && !host.trimmed().isEmpty()
+           && !isAddressLiteral(host.trimmed());
+}
+
 milliseconds connectTimeLeft(milliseconds limit, milliseconds spent)
 {
     return std::max(limit - spent, std::min(limit, kLeastConnect));

@@ -85,6 +85,11 @@ QCoro::Task<LanAddress> findLanAddress(QString host, quint16 port, std::chrono::
 // True for an address literal (IPv4 or IPv6), which needs no look-up.
 bool isAddressLiteral(const QString &host);
 
+// True when a connect of `socket` to `host` finds the address first
+// (findLanAddress): a name, on a network socket of Qt's own. A socket of
+// another kind (a demo's) is handed the name as it stands.
+bool findsAddressFirst(const QAbstractSocket &socket, const QString &host);
+
 // What is left of a connect limit after finding the address took `spent`;
 // never less than a short moment, so a connect that is answered at once can
 // still be made.

@@ -1,4 +1,6 @@
 #include "core/common/line_session.h"
+#include "core/common/detach.h"
+#include "core/common/lan_socket.h"
 #include "core/common/signal_latch.h"
 
 #include <QCoro/QCoroSignal>
@@ -87,8 +89,30 @@ void LineSession::connectNow()
         else
             onLost(socket->errorString(), peerFailureOf(socket->error()));
     });
+    const quint64 attempt = ++m_attempt;
+    if (findsAddressFirst(*socket, m_host)) {
+        detach(dialName(socket, attempt), m_prefix + QStringLiteral("connecting to ") + m_host);
+        return;
+    }
     m_connectTimer.start(m_timing.connect_ms);
     socket->connectToHost(m_host, m_port);
+}
+
+QCoro::Task<> LineSession::dialName(QPointer<QTcpSocket> socket, quint64 attempt)
+{
+    // A name is dialled at the first of its addresses that takes a
+    // connection, all within the one connect limit.
+    QPointer<LineSession> self(this);
+    const std::chrono::milliseconds limit(m_timing.connect_ms);
+    const LanAddress found = co_await findLanAddress(m_host, m_port, limit);
+    if (!self || attempt != m_attempt || !socket || socket != m_socket)
+        co_return;
+    if (!found.found()) {
+        onLost(found.why, found.failure);
+        co_return;
+    }
+    m_connectTimer.start(int(connectTimeLeft(limit, found.spent).count()));
+    socket->connectToHost(found.address, m_port);
 }
 
 void LineSession::onConnected()
@@ -103,6 +127,7 @@ void LineSession::onConnected()
 
 void LineSession::onLost(const QString &why, PeerFailure failure, Redial redial)
 {
+    ++m_attempt;
     m_lastFailure = failure;
     m_connectTimer.stop();
     m_quietTimer.stop();
@@ -156,6 +181,7 @@ void LineSession::scheduleReconnect(int after_ms)
 
 void LineSession::close()
 {
+    ++m_attempt;
     m_reconnect = false;
     m_lastFailure = PeerFailure::none;
     m_retryTimer.stop();

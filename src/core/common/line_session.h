@@ -203,6 +203,9 @@ private:
         qint64 written_ms = 0;
     };
 
+    // Finds the address of a name, then connects `socket` to it, unless the
+    // attempt ended meanwhile.
+    QCoro::Task<> dialName(QPointer<QTcpSocket> socket, quint64 attempt);
     void onConnected();
     void onReplyOverdue();
     void giveUpReply(const QString &why, CommandFailure failure);
@@ -232,6 +235,8 @@ private:
     QStringList m_unsent;
     SocketMaker m_makeSocket;
     QPointer<QTcpSocket> m_socket;
+    // Counts the attempts: one whose count is past was ended (dropped, closed).
+    quint64 m_attempt = 0;
     std::unique_ptr<TelnetFilter> m_telnet;
     QTimer m_connectTimer;
     QTimer m_retryTimer;

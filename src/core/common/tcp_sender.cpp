@@ -90,8 +90,22 @@ QCoro::Task<TcpReply> sendTCPOn(QTcpSocket &socket, QString ip, quint16 port, QB
         done.release();
     };
 
-    socket.connectToHost(ip, port);
-    const SocketWaitEnd connectEnd = co_await waitConnected(socket, std::chrono::milliseconds(1000));
+    // A name is dialled at the first of its addresses that takes a
+    // connection, within the one connect limit.
+    constexpr std::chrono::milliseconds kConnect{1000};
+    std::chrono::milliseconds connectLeft = kConnect;
+    if (findsAddressFirst(socket, ip)) {
+        const LanAddress found = co_await findLanAddress(ip, port, kConnect);
+        if (!found.found()) {
+            qInfo().noquote() << where + QStringLiteral(" error: ") + found.why;
+            co_return TcpReply{TcpReply::Failed, {}};
+        }
+        connectLeft = connectTimeLeft(kConnect, found.spent);
+        socket.connectToHost(found.address, port);
+    } else {
+        socket.connectToHost(ip, port);
+    }
+    const SocketWaitEnd connectEnd = co_await waitConnected(socket, connectLeft);
     if (connectEnd == SocketWaitEnd::reached) {
         // Only the first event counts; a greeting sent on connect is the reply.
         const auto onData = [&] {

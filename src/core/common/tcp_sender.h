@@ -28,7 +28,8 @@ struct TcpReply
 // a greeting included; nothing within 1 s after the flush is NoAnswer. Never throws.
 QCoro::Task<TcpReply> sendTCP(QString ip, quint16 port, QByteArray bytes);
 // The same exchange on a socket the caller made (a device's transport may
-// give one whose peer is a demo), to an address the caller checked.
+// give one whose peer is a demo), to an address the caller checked; a name
+// is dialled at the first of its addresses that takes the connection.
 QCoro::Task<TcpReply> sendTCPOn(QTcpSocket &socket, QString ip, quint16 port, QByteArray bytes);
 
 // Connects (5 s), sends, waits for the bytes to leave and closes without

@@ -1,5 +1,6 @@
 #include "core/common/tcp_turns.h"
 
+#include "core/common/lan_socket.h"
 #include "core/common/signal_latch.h"
 #include "core/common/socket_wait.h"
 #include "core/common/tcp_sender.h"
@@ -19,6 +20,17 @@ TcpTurns::~TcpTurns()
 
 QCoro::Task<std::optional<QString>> TcpTurns::connectTo(QString host, quint16 port, std::chrono::milliseconds timeout)
 {
+    // A name is dialled at the first of its addresses that takes a
+    // connection, within the one time-out.
+    QHostAddress dialled;
+    std::chrono::milliseconds left = timeout;
+    if (findsAddressFirst(m_socket, host)) {
+        const LanAddress found = co_await findLanAddress(host, port, timeout);
+        if (!found.found())
+            co_return found.why;
+        dialled = found.address;
+        left = connectTimeLeft(timeout, found.spent);
+    }
     // Ends at the connect, a refusal or another error, or the time-out: a
     // refused connect must not wait out the whole time.
     SignalLatch done;
@@ -31,8 +43,11 @@ QCoro::Task<std::optional<QString>> TcpTurns::connectTo(QString host, quint16 po
         failed = true;
         done.release();
     });
-    limit.start(timeout);
-    m_socket.connectToHost(host, port);
+    limit.start(left);
+    if (dialled.isNull())
+        m_socket.connectToHost(host, port);
+    else
+        m_socket.connectToHost(dialled, port);
     if (m_socket.state() != QAbstractSocket::ConnectedState && !done.isReleased())
         co_await qCoro(&done, &SignalLatch::released);
     QObject::disconnect(&m_socket, nullptr, &done, nullptr);

@@ -65,7 +65,8 @@ public:
     TcpTurns(const TcpTurns &) = delete;
     TcpTurns &operator=(const TcpTurns &) = delete;
 
-    // Connects within `timeout`; the reason it could not, or nothing.
+    // Connects within `timeout`, to a name at the first of its addresses that
+    // takes the connection; the reason it could not, or nothing.
     QCoro::Task<std::optional<QString>> connectTo(QString host, quint16 port, std::chrono::milliseconds timeout);
     bool isConnected() const;
     // Writes `bytes` (none: only reads) and gathers the reply by `rule`.

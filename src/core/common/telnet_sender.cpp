@@ -32,8 +32,21 @@ QCoro::Task<bool> sendTelnetOneshot(QString host, quint16 port, QByteArray bytes
     reachDirectly(socket);
 
     qInfo().noquote() << where + QStringLiteral(": Connecting (timeout: %1ms)...").arg(options.connectTimeout.count());
-    socket.connectToHost(host, port);
-    const SocketWaitEnd connectEnd = co_await waitConnected(socket, options.connectTimeout);
+    // A name is dialled at the first of its addresses that takes a
+    // connection, within the one connect time-out.
+    std::chrono::milliseconds connectLeft = options.connectTimeout;
+    if (findsAddressFirst(socket, host)) {
+        const LanAddress found = co_await findLanAddress(host, port, options.connectTimeout);
+        if (!found.found()) {
+            qInfo().noquote() << where + QStringLiteral(" error: ") + found.why;
+            co_return false;
+        }
+        connectLeft = connectTimeLeft(options.connectTimeout, found.spent);
+        socket.connectToHost(found.address, port);
+    } else {
+        socket.connectToHost(host, port);
+    }
+    const SocketWaitEnd connectEnd = co_await waitConnected(socket, connectLeft);
     if (connectEnd != SocketWaitEnd::reached) {
         qInfo().noquote() << where + QStringLiteral(" error: ") + connectFailureText(connectEnd, socket);
         co_return false;

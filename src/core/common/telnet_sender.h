@@ -24,8 +24,8 @@ struct TelnetSendOptions
 };
 
 // Never throws; failures are logged, and the answer is true only when the
-// connection was made and the bytes were written. Any host name is passed to
-// the connect.
+// connection was made and the bytes were written. A host name is dialled at
+// the first of its addresses that takes the connection.
 QCoro::Task<bool> sendTelnetOneshot(QString host, quint16 port, QByteArray bytes, TelnetSendOptions options = {});
 
 } // namespace kelzo
