@@ -6,6 +6,7 @@
 // Watching is not editing: a layout only watched is left without a
 // question, and a real edit discarded on leaving stores nothing.
 #include "core/layout/document/layout_document.h"
+#include "core/layout/editor/edit_mode_controller.h"
 #include "core/layout/model/component_factory.h"
 #include "core/layout/model/layout_json.h"
 #include "core/layout/model/layout_model.h"
@@ -35,6 +36,7 @@
 #include <QApplication>
 #include <QPointer>
 #include <QScrollArea>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace kelzo;

@@ -8,6 +8,7 @@
 
 #include <QTest>
 
+using namespace kelzo;
 using namespace kelzo::layout;
 
 namespace {
