@@ -185,12 +185,16 @@ QCoro::Task<bool> AddEditPageRemoteHub::storeMembership()
         edit.rule = RemoteHubStore::MembershipEdit::Default::firstWhenNone;
     }
     bool ok = true;
-    if (m_mode == EditMode::add) {
+    // The page's mode as the steps go on, kept here: the page may be gone
+    // after any of them.
+    bool editing = m_mode == EditMode::edit;
+    if (!editing) {
         ok = co_await store.insertDevice(record);
         keep();
         if (!ok)
             co_return false;
         // Stored now: a retry after a failed member step must not insert it again.
+        editing = true;
         if (self) {
             m_mode = EditMode::edit;
             m_members->setCurrentHubId(record.id.get());
@@ -209,7 +213,7 @@ QCoro::Task<bool> AddEditPageRemoteHub::storeMembership()
             m_shownDefaultId = RemoteHubStore::defaultMemberIdOf(record);
         }
     }
-    if (ok && m_mode == EditMode::edit) {
+    if (ok && editing) {
         ok = co_await store.updateDevice(record);
         keep();
     }
