@@ -5,6 +5,7 @@
 // switches listen on port 80 of their loopback addresses (ctest runs this
 // test in a namespace of its own, where it may).
 #include "core/devices/switch_cgi/switch_cgi_session.h"
+#include "core/services/http/http_client.h"
 #include "peers/kv612/fake_kv612_switch.h"
 #include "peers/kv612/kv612_records.h"
 #include "support/ui/home_rows.h"
@@ -17,9 +18,10 @@ using namespace kelzo;
 
 namespace {
 
-// Two logins of two requests each at most, the pause between them, and the
-// second Test waits before it tells.
-constexpr int kVerdict_ms = 4 * SwitchCgiSession::kRequestMs + 3000;
+// Two logins of two requests each at most, each given up after the client's
+// receive limit of silence, the pause between them, and the second Test
+// waits before it tells.
+const int kVerdict_ms = 4 * HttpClient::Defaults{}.receiveTimeout_ms + 3000;
 
 bool covers(QWidget *bar, QWidget *button)
 {

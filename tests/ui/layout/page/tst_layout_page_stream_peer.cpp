@@ -22,6 +22,7 @@
 #include "ui/layout/editor/component_palette.h"
 #include "ui/layout/editor/layout_canvas.h"
 #include "ui/layout/editor/palette_entry.h"
+#include "ui/layout/editor/property_panel/property_panel.h"
 #include "ui/layout/page/layout_device_page.h"
 #include "ui/layout/page/layout_operation_page.h"
 #include "ui/layout/page/layout_page_component_updates.h"
