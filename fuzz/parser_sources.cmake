@@ -8,11 +8,12 @@ set(KELZO_FUZZ_SOURCES
   src/core/common/detach.cpp
   src/core/common/ipv4_text.cpp
   src/core/common/json.cpp
+  src/core/common/lan_socket.cpp
   src/core/common/line_assembler.cpp
   src/core/common/line_session.cpp
   src/core/common/line_session.h
-  src/core/common/peer_failure.cpp
   src/core/common/log.cpp
+  src/core/common/peer_failure.cpp
   src/core/common/rsa_encrypt.cpp
   src/core/common/signal_latch.h
   src/core/common/socket_wait.cpp
@@ -264,6 +265,7 @@ set(KELZO_FUZZ_SOURCES
   src/core/layout/portable/portable_layout.cpp
   src/core/layout/storage/layout_issue.cpp
   src/core/layout/storage/layout_serializer.cpp
+  src/core/matrix/name_rules.cpp
   src/core/matrix/port_list.cpp
   src/core/mcp/mcp_http_transport.cpp
   src/core/mcp/mcp_jsonrpc.cpp
